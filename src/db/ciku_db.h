@@ -1,0 +1,126 @@
+#pragma once
+// The dictionary store: the read-only main dictionary connection and the
+// optional per-user database, with every lookup and edit made on them.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "db/candidate.h"
+#include "syllable/syllables.h"
+#include "db/sqlite.h"
+#include "util/result.h"
+
+namespace mirvek {
+
+// Serialises the writers of one process: main-dictionary edits and word-list
+// writes, across every engine handle. Other processes are kept in order by
+// SQLite's own locking.
+inline std::mutex MAIN_WRITE_LOCK;
+
+// Exclusive upper bound of the text range holding exactly the texts that
+// begin with `prefix` (among keys made of lower-case letters and digits).
+std::string next_prefix(std::string_view prefix);
+
+enum class NameList { Blacklist, Whitelist };
+const char *table_name(NameList list);
+
+struct NameListEntry {
+    std::string value;
+    std::string reason;
+    bool operator==(const NameListEntry &) const = default;
+};
+
+struct UserWord {
+    std::string key;
+    std::string value;
+    std::int64_t weight = 0;
+    std::int64_t seq = 0;
+};
+
+struct LearnedWord {
+    std::string value;
+    std::int64_t seq = 0;
+};
+
+struct SearchRow {
+    std::string key;
+    std::string value;
+    std::int64_t weight = 0;
+    std::string source; // always "phrase"
+};
+
+using Candidates = std::vector<Candidate>;
+
+class CikuDb {
+public:
+    // Opens the main dictionary read-only (failing only when that fails), picks
+    // the user data directory, opens or creates the user database and merges an
+    // older one left beside the main dictionary.
+    static Result<CikuDb> open(const std::string &path);
+
+    Result<std::string> main_db_path() const;
+    // A new writable connection to the main dictionary; fails when the file
+    // cannot really be written.
+    Result<db::Connection> open_main_writable() const;
+
+    // Main dictionary lookups, best first.
+    Result<Candidates> query_phrase(std::string_view key, std::int64_t limit) const;
+    Result<Candidates> query_pinyin(std::string_view key, std::int64_t limit) const;
+    Result<Candidates> query_pinyin_jp(std::string_view jp, std::int64_t limit) const;
+    Result<Candidates> query_phrase_by_jp(std::string_view jp, std::int64_t limit) const;
+    Result<Candidates> query_pinyin_prefix_top(std::string_view prefix, std::int64_t limit) const;
+    Result<Candidates> query_phrase_by_key_prefix(std::string_view prefix, std::int64_t limit) const;
+    // Words typed as an abbreviated head followed by a full-pinyin tail.
+    Result<Candidates> query_phrase_reverse_mixed(std::string_view head, std::string_view tail,
+                                                  std::int64_t limit) const;
+    Result<Candidates> query_wubi(std::string_view code, std::int64_t limit) const;
+    Candidates query_t9(std::string_view digits, std::int64_t limit) const;
+    std::optional<std::string> pinyin_for_word(std::string_view word) const;
+
+    // Learned words.
+    std::int64_t next_seq() const;
+    Status add_user_word(std::string_view key, std::string_view value) const;
+    std::vector<LearnedWord> user_words_for(std::string_view key) const;
+    std::vector<UserWord> list_user_words() const;
+
+    // Word blacklist and whitelist: the union of the user database's and the
+    // main dictionary's tables, user database first.
+    std::unordered_set<std::string> blacklist_set() const;
+    std::unordered_set<std::string> whitelist_set() const;
+    bool is_blacklisted(std::string_view word) const;
+    std::vector<NameListEntry> read_name_list(NameList list) const;
+    // With a reason the word is listed, without one it is taken off.
+    Result<std::int64_t> write_name_list(NameList list, std::string_view value,
+                                         std::optional<std::string_view> reason) const;
+
+    // Main dictionary editing and search.
+    Status main_upsert_word(std::string_view key, std::string_view value, std::int64_t weight) const;
+    Result<std::uint64_t> main_delete_word(std::string_view key, std::string_view value) const;
+    std::vector<SearchRow> search_main_dict_page(std::string_view query, std::int64_t limit,
+                                                 std::int64_t offset) const;
+    std::int64_t search_main_dict_count(std::string_view query) const;
+    std::int64_t dict_max_weight(std::string_view key) const;
+    void invalidate_main_index_caches() const;
+
+    // The abbreviation key (first letter of each syllable) of a full-pinyin key.
+    static std::string to_jianpin(std::string_view key);
+
+    const db::Connection &main() const { return main_; }
+    const db::Connection *user() const { return user_ ? &*user_ : nullptr; }
+    // Where the user database lives (empty when it could not be opened).
+    const std::string &user_db_path() const { return user_path_; }
+
+private:
+    explicit CikuDb(db::Connection main) : main_(std::move(main)) {}
+    std::unordered_set<std::string> read_value_set(const char *sql) const;
+
+    db::Connection main_;
+    std::optional<db::Connection> user_;
+    std::string user_path_;
+};
+
+} // namespace mirvek

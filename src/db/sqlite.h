@@ -1,0 +1,94 @@
+#pragma once
+// A thin RAII layer over SQLite's C API: a connection, a prepared statement
+// with positional binding, and row reading by storage class. Every handle is
+// released on every path; failures come back as values with SQLite's message.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace mirvek::db {
+
+class Statement;
+
+class Connection {
+public:
+    // `flags` are sqlite3_open_v2 flags; SQLITE_OPEN_NOMUTEX is always added
+    // because a connection belongs to one thread at a time.
+    static Result<Connection> open(const std::string &path, int flags);
+
+    Result<Statement> prepare(std::string_view sql) const;
+    // Runs a batch of statements separated by semicolons.
+    Status exec(const char *sql) const;
+    // Prepares, binds and steps one statement to its end.
+    template <class... Args>
+    Status run(std::string_view sql, const Args &...args) const;
+
+    void set_busy_timeout(int ms) const { sqlite3_busy_timeout(db_.get(), ms); }
+    std::int64_t changes() const { return sqlite3_changes64(db_.get()); }
+    // SQLite opens a write-protected file "read-write" and quietly degrades the
+    // connection, so writers must ask.
+    bool readonly() const { return sqlite3_db_readonly(db_.get(), "main") != 0; }
+    std::string message() const { return sqlite3_errmsg(db_.get()); }
+    sqlite3 *get() const { return db_.get(); }
+
+private:
+    struct Closer {
+        void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+    };
+    explicit Connection(sqlite3 *db) : db_(db) {}
+    std::unique_ptr<sqlite3, Closer> db_;
+};
+
+class Statement {
+public:
+    enum class Step { Row, Done, Error };
+
+    bool bind(int index, std::string_view text);
+    bool bind(int index, std::int64_t value);
+    bool bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    // Binds the arguments to ?1, ?2, ... in order.
+    template <class... Args>
+    bool bind_all(const Args &...args) {
+        int index = 0;
+        return (bind(++index, args) && ...);
+    }
+
+    Step step();
+    // Steps to the end; the failure carries SQLite's message.
+    Status run();
+
+    // A column's value only when it is stored with the expected class (text
+    // must also be valid UTF-8); rows with anything else are skipped by readers.
+    std::optional<std::string_view> text(int column) const;
+    std::optional<std::int64_t> integer(int column) const;
+
+    std::string message() const { return sqlite3_errmsg(sqlite3_db_handle(stmt_.get())); }
+
+private:
+    friend class Connection;
+    struct Finalizer {
+        void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+    };
+    explicit Statement(sqlite3_stmt *stmt) : stmt_(stmt) {}
+    std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+};
+
+template <class... Args>
+Status Connection::run(std::string_view sql, const Args &...args) const {
+    auto stmt = prepare(sql);
+    if (!stmt) {
+        return stmt.failure();
+    }
+    if (!stmt->bind_all(args...)) {
+        return Failure{message()};
+    }
+    return stmt->run();
+}
+
+} // namespace mirvek::db

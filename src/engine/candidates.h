@@ -1,0 +1,46 @@
+#pragma once
+// Candidate maps: each text once, keeping the largest weight offered.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "db/candidate.h"
+
+namespace mirvek {
+
+using CandidateMap = std::unordered_map<std::string, std::int64_t>;
+
+inline void upsert(CandidateMap &map, std::string_view text, std::int64_t weight) {
+    auto [it, inserted] = map.try_emplace(std::string(text), weight);
+    if (!inserted && weight > it->second) {
+        it->second = weight;
+    }
+}
+
+// Higher weight first; equal weights by text in ascending byte order.
+inline bool weight_order(const Candidate &a, const Candidate &b) {
+    if (a.weight != b.weight) {
+        return a.weight > b.weight;
+    }
+    return a.text < b.text;
+}
+
+inline std::vector<Candidate> to_list(const CandidateMap &map) {
+    std::vector<Candidate> out;
+    out.reserve(map.size());
+    for (const auto &[text, weight] : map) {
+        out.push_back({text, weight});
+    }
+    return out;
+}
+
+inline std::vector<Candidate> sorted_by_weight(const CandidateMap &map) {
+    std::vector<Candidate> out = to_list(map);
+    std::sort(out.begin(), out.end(), weight_order);
+    return out;
+}
+
+} // namespace mirvek

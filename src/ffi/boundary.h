@@ -1,0 +1,56 @@
+#pragma once
+// What every export shares: argument conversion, the handle cast, the guard
+// that stops exceptions at the C boundary, and the result-string encodings.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string_view>
+
+#include "db/log.h"
+#include "engine/ime_engine.h"
+#include "mirvek_ime.h"
+
+namespace mirvek::ffi {
+
+// A string argument, or nullopt when it is null or not valid UTF-8.
+std::optional<std::string_view> arg(const char *s);
+
+inline ImeEngine *engine(mirvek_ime *handle) { return reinterpret_cast<ImeEngine *>(handle); }
+
+// Runs `body`; any exception becomes `empty`, so nothing unwinds into C.
+template <class R, class F>
+R guarded(R empty, F &&body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return empty;
+    }
+}
+
+template <class F>
+void guarded_void(F &&body) noexcept {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+// Compact JSON with keys in byte order and raw UTF-8; "[]" when the value
+// cannot be written, null when the text would hold a NUL byte.
+char *json_result(const nlohmann::json &value);
+// A plain-text result; null when it holds a NUL byte.
+char *text_result(std::string_view text);
+// "[]" as a result string.
+char *empty_array();
+
+// The two-string argument rule: the first is converted first, a null second
+// string ends the call at once, and both must be valid to proceed.
+struct StringPair {
+    std::string_view first;
+    std::string_view second;
+};
+std::optional<StringPair> arg_pair(const char *first, const char *second);
+
+nlohmann::json candidates_json(const std::vector<Candidate> &candidates);
+
+} // namespace mirvek::ffi

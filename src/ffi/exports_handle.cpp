@@ -1,0 +1,36 @@
+// Handle lifecycle exports.
+#include <cstdlib>
+
+#include "ffi/boundary.h"
+
+using namespace mirvek;
+using namespace mirvek::ffi;
+
+extern "C" {
+
+MIRVEK_IME_API int32_t mirvek_ime_abi_version(void) { return 1; }
+
+MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only) {
+    return guarded<mirvek_ime *>(nullptr, [&]() -> mirvek_ime * {
+        const auto main_path = arg(path);
+        if (!main_path) {
+            return nullptr;
+        }
+        auto created = ImeEngine::create(std::string(*main_path));
+        if (!created) {
+            return nullptr;
+        }
+        std::unique_ptr<ImeEngine> engine = std::move(created.value());
+        engine->load_config(std::string(*main_path));
+        if (sqlite_only != 0) {
+            log_line("index source: sqlite");
+        }
+        return reinterpret_cast<mirvek_ime *>(engine.release());
+    });
+}
+
+MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle) { delete engine(handle); }
+
+MIRVEK_IME_API void mirvek_ime_free_string(char *s) { std::free(s); }
+
+} // extern "C"

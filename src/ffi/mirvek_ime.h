@@ -1,0 +1,136 @@
+/* libmirvek_ime: the Mirvek pinyin engine behind plain C functions.
+ *
+ * Conventions shared by every function:
+ * - Strings are NUL-terminated UTF-8. A null pointer or invalid UTF-8 counts as
+ *   a missing argument; each function documents what it returns then. The
+ *   library never keeps a pointer to an argument after the call returns.
+ * - The engine handle comes first. A null handle makes every function return
+ *   its empty result (null, "[]", "", 0 or nothing) without touching anything.
+ * - A returned char* is owned by the caller and must be released, once, with
+ *   mirvek_ime_free_string. JSON results are compact arrays with object keys in
+ *   ascending byte order and non-ASCII text written raw.
+ * - Null, "[]" and "" are different answers: null means "no answer" (missing
+ *   argument, null handle), "[]" or "" means "nothing found".
+ * - One handle is used by one thread at a time. Several handles, in one or in
+ *   several processes, may share the same files.
+ * - No function lets an exception or any other failure escape: errors are
+ *   reported only through the return value.
+ */
+#ifndef MIRVEK_IME_H
+#define MIRVEK_IME_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(MIRVEK_IME_BUILDING)
+#define MIRVEK_IME_API __attribute__((visibility("default")))
+#else
+#define MIRVEK_IME_API
+#endif
+
+typedef struct mirvek_ime mirvek_ime;
+
+/* Handle lifecycle */
+
+/* Always 1; needs no handle. */
+MIRVEK_IME_API int32_t mirvek_ime_abi_version(void);
+/* Opens the main dictionary at `path` (fuzzy.txt and traditional.txt are read
+ * from the same directory) and the user database. Null on failure. */
+MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only);
+/* Destroys the handle; null is ignored. */
+MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle);
+/* Releases a string returned by this library; null is ignored. */
+MIRVEK_IME_API void mirvek_ime_free_string(char *s);
+
+/* Typing */
+
+/* Ranked pinyin candidates: [{"weight":N,"word":"..."}...]. Null for a null
+ * handle or missing input, "[]" when nothing is found. */
+MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
+/* Teaches `word` under the typed `key`; failures are ignored. */
+MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const char *word);
+/* 0 empty, 1 pinyin, 2 English, 3 single letter; 0 when missing. */
+MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input);
+/* As mirvek_ime_classify for a negative mode; otherwise mode says whether the
+ * dictionary knows the text (nonzero) and no lookup is made. */
+MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *input, int mode);
+
+/* Other codes and sentences */
+
+/* Keypad digits: candidate array; "[]" when missing. */
+MIRVEK_IME_API char *mirvek_ime_query_t9(mirvek_ime *handle, const char *digits);
+/* Wubi 86 code: candidate array; null when missing. */
+MIRVEK_IME_API char *mirvek_ime_query_wubi(mirvek_ime *handle, const char *code);
+/* Sentence readings [{"nwords":N,"score":X,"sentence":"..."}...]; "[]" when missing. */
+MIRVEK_IME_API char *mirvek_ime_decode(mirvek_ime *handle, const char *input, int n);
+/* Up to n sentence texts of at least min_words words; "[]" when missing. */
+MIRVEK_IME_API char *mirvek_ime_sentences(mirvek_ime *handle, const char *input, int n, int min_words);
+/* The best sentence as plain text; "" when nothing decodes, null when missing. */
+MIRVEK_IME_API char *mirvek_ime_smart_sentence(mirvek_ime *handle, const char *input);
+/* The best sentence of at least min_words words; "" when none or missing. */
+MIRVEK_IME_API char *mirvek_ime_smart_sentence_min(mirvek_ime *handle, const char *input, int min_words);
+/* The pinyin of a word (syllables run together); null when unknown or missing. */
+MIRVEK_IME_API char *mirvek_ime_pinyin_for(mirvek_ime *handle, const char *word);
+
+/* The user's learned words */
+
+/* 1 on success, 0 on failure. */
+MIRVEK_IME_API int32_t mirvek_ime_user_add(mirvek_ime *handle, const char *key, const char *word);
+/* Number of entries removed; 0 on failure. */
+MIRVEK_IME_API int32_t mirvek_ime_user_remove(mirvek_ime *handle, const char *key, const char *word);
+/* 1 on success, 0 on failure. */
+MIRVEK_IME_API int32_t mirvek_ime_user_clear(mirvek_ime *handle);
+/* [{"key":"...","seq":N,"value":"...","weight":N}...], oldest first. */
+MIRVEK_IME_API char *mirvek_ime_user_list(mirvek_ime *handle);
+
+/* Main dictionary management */
+
+/* Rows whose pinyin (ASCII query) or word (other query) begins with the
+ * trimmed query; a blank query counts every row. */
+MIRVEK_IME_API int64_t mirvek_ime_dict_count(mirvek_ime *handle, const char *query);
+/* The first 200 matching rows: [{"key":..,"source":"phrase","value":..,"weight":N}...]. */
+MIRVEK_IME_API char *mirvek_ime_dict_search(mirvek_ime *handle, const char *query);
+/* One page of matching rows, heaviest first; limit < 1 means 200, offset < 1 means 0. */
+MIRVEK_IME_API char *mirvek_ime_dict_search_page(mirvek_ime *handle, const char *query, int limit, int offset);
+/* Adds or re-weights a word; falls back to a user word when the dictionary is
+ * read-only. 1 on success, 0 on failure. */
+MIRVEK_IME_API int32_t mirvek_ime_main_upsert(mirvek_ime *handle, const char *key, const char *value, int64_t weight);
+/* Removes a word; blacklists it when the dictionary is read-only. Entries removed, 0 on failure. */
+MIRVEK_IME_API int32_t mirvek_ime_main_delete(mirvek_ime *handle, const char *key, const char *value);
+/* Largest weight stored under the key; 0 when none. */
+MIRVEK_IME_API int64_t mirvek_ime_main_max_weight(mirvek_ime *handle, const char *key);
+
+/* Word blacklist and whitelist: add/remove return the rows changed (0 on failure);
+ * get returns [{"reason":"...","value":"..."}...]. */
+MIRVEK_IME_API int32_t mirvek_ime_add_blacklist(mirvek_ime *handle, const char *word, const char *reason);
+MIRVEK_IME_API int32_t mirvek_ime_remove_blacklist(mirvek_ime *handle, const char *word);
+MIRVEK_IME_API char *mirvek_ime_get_blacklist(mirvek_ime *handle);
+MIRVEK_IME_API int32_t mirvek_ime_add_whitelist(mirvek_ime *handle, const char *word, const char *reason);
+MIRVEK_IME_API int32_t mirvek_ime_remove_whitelist(mirvek_ime *handle, const char *word);
+MIRVEK_IME_API char *mirvek_ime_get_whitelist(mirvek_ime *handle);
+
+/* Script conversion: mode 0 none, 1 simplified to traditional, 2 traditional to simplified. */
+
+MIRVEK_IME_API int32_t mirvek_ime_script(mirvek_ime *handle);
+MIRVEK_IME_API void mirvek_ime_set_script(mirvek_ime *handle, int mode);
+/* 0 -> 1 -> 2 -> 0; returns the new mode. */
+MIRVEK_IME_API int32_t mirvek_ime_cycle_script(mirvek_ime *handle);
+MIRVEK_IME_API void mirvek_ime_set_trad(mirvek_ime *handle, int on);
+MIRVEK_IME_API int32_t mirvek_ime_trad_enabled(mirvek_ime *handle);
+/* The text in the current mode; "" for missing text, a copy for a null handle. */
+MIRVEK_IME_API char *mirvek_ime_to_script(mirvek_ime *handle, const char *text);
+MIRVEK_IME_API char *mirvek_ime_to_trad(mirvek_ime *handle, const char *text);
+
+/* Chinese punctuation for an ASCII code point typed outside a composition;
+ * null when it has none. Quotation marks alternate until reset. */
+MIRVEK_IME_API char *mirvek_ime_punct(mirvek_ime *handle, uint32_t code_point, int reset);
+MIRVEK_IME_API void mirvek_ime_punct_reset(mirvek_ime *handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,133 @@
+#include "syllable/syllables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mirvek {
+namespace {
+
+constexpr std::string_view kInventory = R"(
+a ai an ang ao
+ba bai ban bang bao bei ben beng bi bian biao bie bin bing bo bu
+ca cai can cang cao ce cen ceng cha chai chan chang chao che chen cheng chi chong chou chu chua chuai chuan chuang chui chun chuo ci cong cou cu cuan cui cun cuo
+da dai dan dang dao de dei den deng di dia dian diao die ding diu dong dou du duan dui dun duo
+e ei en eng er
+fa fan fang fei fen feng fo fou fu
+ga gai gan gang gao ge gei gen geng gong gou gu gua guai guan guang gui gun guo
+ha hai han hang hao he hei hen heng hong hou hu hua huai huan huang hui hun huo
+ji jia jian jiang jiao jie jin jing jiong jiu ju juan jue jun
+ka kai kan kang kao ke kei ken keng kong kou ku kua kuai kuan kuang kui kun kuo
+la lai lan lang lao le lei leng li lia lian liang liao lie lin ling liu long lou lu lv luan lve lun luo
+ma mai man mang mao me mei men meng mi mian miao mie min ming miu mo mou mu
+na nai nan nang nao ne nei nen neng ni nian niang niao nie nin ning niu nong nou nu nv nuan nve nun nuo
+o ou
+pa pai pan pang pao pei pen peng pi pian piao pie pin ping po pou pu
+qi qia qian qiang qiao qie qin qing qiong qiu qu quan que qun
+ran rang rao re ren reng ri rong rou ru ruan rui run ruo
+sa sai san sang sao se sen seng sha shai shan shang shao she shei shen sheng shi shou shu shua shuai shuan shuang shui shun shuo si song sou su suan sui sun suo
+ta tai tan tang tao te teng ti tian tiao tie ting tong tou tu tuan tui tun tuo
+wa wai wan wang wei wen weng wo wu
+xi xia xian xiang xiao xie xin xing xiong xiu xu xuan xue xun
+ya yan yang yao ye yi yin ying yo yong you yu yuan yue yun
+za zai zan zang zao ze zei zen zeng zha zhai zhan zhang zhao zhe zhei zhen zheng zhi zhong zhou zhu zhua zhuai zhuan zhuang zhui zhun zhuo zi zong zou zu zuan zui zun zuo
+)";
+
+bool is_initial_letter(char c) {
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower >= 'a' && lower <= 'z' && !std::strchr("aeiouv", lower);
+}
+
+} // namespace
+
+Syllables::Syllables() {
+    std::size_t n = 0;
+    std::size_t pos = 0;
+    while (pos < kInventory.size() && n < kCount) {
+        const std::size_t begin = kInventory.find_first_not_of(" \n", pos);
+        if (begin == std::string_view::npos) {
+            break;
+        }
+        const std::size_t end = std::min(kInventory.find_first_of(" \n", begin), kInventory.size());
+        sorted_[n++] = kInventory.substr(begin, end - begin);
+        pos = end;
+    }
+    std::stable_sort(sorted_.begin(), sorted_.begin() + n,
+                     [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+}
+
+template <class Reachable>
+std::size_t Syllables::match_at(std::string_view text, std::size_t pos, Reachable &&reachable) const {
+    const std::string_view rest = text.substr(pos);
+    for (const std::string_view s : sorted_) {
+        if (rest.starts_with(s) && reachable(pos + s.size())) {
+            return s.size();
+        }
+    }
+    return 0;
+}
+
+std::vector<char> Syllables::reachability(std::string_view text, bool allow_initials) const {
+    const std::size_t n = text.size();
+    std::vector<char> reach(n + 1, 0);
+    reach[n] = 1;
+    const auto reachable = [&](std::size_t end) { return reach[end] != 0; };
+    for (std::size_t p = n; p-- > 0;) {
+        if (match_at(text, p, reachable) > 0) {
+            reach[p] = 1;
+        } else if (allow_initials && is_initial_letter(text[p]) && reach[p + 1]) {
+            reach[p] = 1;
+        }
+    }
+    return reach;
+}
+
+std::optional<std::vector<std::string>> Syllables::segment_full(std::string_view text) const {
+    std::vector<std::string> out;
+    if (text.empty()) {
+        return out;
+    }
+    const std::vector<char> reach = reachability(text, false);
+    if (!reach[0]) {
+        return std::nullopt;
+    }
+    const auto reachable = [&](std::size_t end) { return reach[end] != 0; };
+    std::size_t e = 0;
+    while (e < text.size()) {
+        const std::size_t len = match_at(text, e, reachable);
+        if (len == 0) {
+            return std::nullopt;
+        }
+        out.emplace_back(text.substr(e, len));
+        e += len;
+    }
+    return out;
+}
+
+std::vector<std::string> Syllables::segment(std::string_view text) const {
+    if (auto full = segment_full(text)) {
+        return std::move(*full);
+    }
+    std::vector<std::string> out;
+    const auto anywhere = [](std::size_t) { return true; };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t len = match_at(text, i, anywhere);
+        if (len > 0) {
+            out.emplace_back(text.substr(i, len));
+            i += len;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool Syllables::is_full_pinyin(std::string_view text) const {
+    return !text.empty() && segment_full(text).has_value();
+}
+
+bool Syllables::mixed_viable(std::string_view text) const {
+    return !text.empty() && reachability(text, true)[0] != 0;
+}
+
+} // namespace mirvek

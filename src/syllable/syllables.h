@@ -1,0 +1,42 @@
+#pragma once
+// The 409 toneless pinyin syllables (ü written v) and the ways typed letters
+// split into them. Pure functions of the text: no I/O, no state beyond the
+// inventory, bytes compared as they are (no case folding).
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirvek {
+
+class Syllables {
+public:
+    static constexpr std::size_t kCount = 409;
+
+    Syllables();
+
+    // The complete split, taking at each step the longest syllable whose
+    // remainder can still be covered; nullopt when none exists.
+    std::optional<std::vector<std::string>> segment_full(std::string_view text) const;
+    // The complete split when there is one, else a greedy longest-match split
+    // that skips bytes it cannot cover.
+    std::vector<std::string> segment(std::string_view text) const;
+    bool is_full_pinyin(std::string_view text) const;
+    // Whole syllables and single initial letters (either case) in any order.
+    bool mixed_viable(std::string_view text) const;
+
+    // Longest first, stable among equal lengths.
+    const std::array<std::string_view, kCount> &inventory() const { return sorted_; }
+
+private:
+    // Length of the first (longest) syllable at `pos` whose end satisfies
+    // `reachable`, or 0.
+    template <class Reachable>
+    std::size_t match_at(std::string_view text, std::size_t pos, Reachable &&reachable) const;
+    std::vector<char> reachability(std::string_view text, bool allow_initials) const;
+
+    std::array<std::string_view, kCount> sorted_;
+};
+
+} // namespace mirvek

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "syllable/syllables.h"
+
+namespace mirvek {
+namespace {
+
+using List = std::vector<std::string>;
+
+TEST(Syllables, InventoryHas409DistinctSyllablesLongestFirst) {
+    const Syllables s;
+    std::set<std::string_view> distinct(s.inventory().begin(), s.inventory().end());
+    EXPECT_EQ(distinct.size(), 409u);
+    std::array<int, 7> by_length{};
+    for (std::size_t i = 0; i < s.inventory().size(); ++i) {
+        ++by_length[s.inventory()[i].size()];
+        if (i > 0) {
+            EXPECT_GE(s.inventory()[i - 1].size(), s.inventory()[i].size());
+        }
+    }
+    EXPECT_EQ(by_length, (std::array<int, 7>{0, 3, 79, 176, 123, 25, 3}));
+    for (const char *absent : {"lue", "nue", "ng", "m", "n", "hm", "lo", "rua"}) {
+        EXPECT_EQ(distinct.count(absent), 0u) << absent;
+    }
+    EXPECT_EQ(s.inventory().front(), "chuang");
+}
+
+struct SegmentCase {
+    const char *text;
+    std::optional<List> full;
+    List segment;
+    bool full_pinyin;
+    bool viable;
+};
+
+TEST(Syllables, SegmentationTable) {
+    const Syllables s;
+    const std::vector<SegmentCase> cases = {
+        {"xian", List{"xian"}, {"xian"}, true, true},
+        {"xiana", List{"xian", "a"}, {"xian", "a"}, true, true},
+        {"fangan", List{"fang", "an"}, {"fang", "an"}, true, true},
+        {"jianada", List{"jian", "a", "da"}, {"jian", "a", "da"}, true, true},
+        {"xianggang", List{"xiang", "gang"}, {"xiang", "gang"}, true, true},
+        {"zhongguo", List{"zhong", "guo"}, {"zhong", "guo"}, true, true},
+        {"changan", List{"chang", "an"}, {"chang", "an"}, true, true},
+        {"lue", List{"lu", "e"}, {"lu", "e"}, true, true},
+        {"lve", List{"lve"}, {"lve"}, true, true},
+        {"", List{}, {}, false, false},
+        {"ni'hao", std::nullopt, {"ni", "hao"}, false, false},
+        {"Nihao", std::nullopt, {"hao"}, false, false},
+        {"zhongg", std::nullopt, {"zhong"}, false, true},
+        {"shangh", std::nullopt, {"shang"}, false, true},
+        {"xiangux", std::nullopt, {"xiang"}, false, true},
+        {"zg", std::nullopt, {}, false, true},
+        {"ng", std::nullopt, {}, false, true},
+        {"ZG", std::nullopt, {}, false, true},
+        {"nihaozg", std::nullopt, {"ni", "hao"}, false, true},
+        {"v", std::nullopt, {}, false, false},
+        {"a", List{"a"}, {"a"}, true, true},
+        {"i", std::nullopt, {}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(s.segment_full(c.text), c.full);
+        EXPECT_EQ(s.segment(c.text), c.segment);
+        EXPECT_EQ(s.is_full_pinyin(c.text), c.full_pinyin);
+        EXPECT_EQ(s.mixed_viable(c.text), c.viable);
+    }
+}
+
+TEST(Syllables, LongInputIsHandledLinearly) {
+    const Syllables s;
+    const std::string text(10000, 'a');
+    EXPECT_EQ(s.segment_full(text)->size(), 10000u);
+    EXPECT_FALSE(s.segment_full(std::string(10000, 'q')));
+    EXPECT_TRUE(s.segment(std::string(10000, 'q')).empty());
+}
+
+} // namespace
+} // namespace mirvek
