@@ -13,6 +13,16 @@ namespace mirvek {
 
 using CandidateMap = std::unordered_map<std::string, std::int64_t>;
 
+// Weights come from files other programs write; bonuses and penalties must
+// not overflow on extreme values.
+inline std::int64_t add_weight(std::int64_t weight, std::int64_t delta) {
+    std::int64_t out;
+    if (__builtin_add_overflow(weight, delta, &out)) {
+        return delta > 0 ? INT64_MAX : INT64_MIN;
+    }
+    return out;
+}
+
 inline void upsert(CandidateMap &map, std::string_view text, std::int64_t weight) {
     auto [it, inserted] = map.try_emplace(std::string(text), weight);
     if (!inserted && weight > it->second) {
