@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -82,6 +85,29 @@ inline long long query_int(const fs::path &db_path, const std::string &sql) {
     }
     sqlite3_close(db);
     return value;
+}
+
+// Root ignores permission bits, so a test about unwritable files reruns
+// itself as the unprivileged user nobody (setpriv from util-linux). Returns
+// true in the process that should run the test body; in the root parent it
+// waits for the child, checks its outcome and returns false.
+inline bool in_unprivileged_process() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", self.c_str(),
+              filter.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "unprivileged run failed, status " << status;
+    return false;
 }
 
 // A tiny main dictionary: enough words to exercise every lookup.

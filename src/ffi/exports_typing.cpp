@@ -1,0 +1,54 @@
+// The exports the input method calls while the user types.
+#include "ffi/boundary.h"
+#include "lang/lang.h"
+
+using namespace mirvek;
+using namespace mirvek::ffi;
+
+extern "C" {
+
+MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input) {
+    return guarded<char *>(nullptr, [&]() -> char * {
+        const auto text = arg(input);
+        if (!text || handle == nullptr) {
+            return nullptr;
+        }
+        return json_result(candidates_json(engine(handle)->query(*text)));
+    });
+}
+
+MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const char *word) {
+    guarded_void([&] {
+        const auto pair = arg_pair(key, word);
+        if (!pair || handle == nullptr || pair->first.empty() || pair->second.empty()) {
+            return;
+        }
+        // Learning is best effort: a failing user database must not disturb typing.
+        (void)engine(handle)->db.add_user_word(pair->first, pair->second);
+    });
+}
+
+MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input) {
+    return guarded<int32_t>(0, [&]() -> int32_t {
+        const auto text = arg(input);
+        if (!text || handle == nullptr) {
+            return 0;
+        }
+        return engine(handle)->classify_input(*text);
+    });
+}
+
+MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *input, int mode) {
+    return guarded<int32_t>(0, [&]() -> int32_t {
+        const auto text = arg(input);
+        if (!text || handle == nullptr) {
+            return 0;
+        }
+        if (mode < 0) {
+            return engine(handle)->classify_input(*text);
+        }
+        return lang::decide(engine(handle)->syllables, *text, mode != 0);
+    });
+}
+
+} // extern "C"
