@@ -1,0 +1,215 @@
+// MirvekEngine against stub libraries of several shapes, and extractWords.
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mirvekengine.h"
+
+using mirvek::extractWords;
+using mirvek::MirvekEngine;
+
+namespace {
+
+// The test's own reference to a stub: the same library the engine opens, so
+// its call log and string count are the ones the engine touched.
+class Stub {
+public:
+    explicit Stub(const char *path) : library_(dlopen(path, RTLD_NOW)) {}
+    ~Stub() {
+        if (library_) {
+            dlclose(library_);
+        }
+    }
+    Stub(const Stub &) = delete;
+    Stub &operator=(const Stub &) = delete;
+
+    std::string log() const {
+        auto fn = reinterpret_cast<const char *(*)()>(dlsym(library_, "stub_log"));
+        return fn ? fn() : "";
+    }
+    long outstanding() const {
+        auto fn = reinterpret_cast<long (*)()>(dlsym(library_, "stub_outstanding"));
+        return fn ? fn() : -1;
+    }
+    // What was logged since the last call.
+    std::string newCalls() {
+        std::string all = log();
+        std::string fresh = all.substr(seen_);
+        seen_ = all.size();
+        return fresh;
+    }
+
+private:
+    void *library_;
+    size_t seen_ = 0;
+};
+
+void expectNeutral(const MirvekEngine &engine) {
+    EXPECT_FALSE(engine.ok());
+    EXPECT_EQ(engine.queryJson("nihao"), "");
+    EXPECT_EQ(engine.classify("hello", -1), 1);
+    EXPECT_EQ(engine.punct(',', false), "");
+    EXPECT_EQ(engine.toScript("头发"), "头发");
+    EXPECT_EQ(engine.scriptMode(), 0);
+    EXPECT_EQ(engine.cycleScript(), 0);
+    engine.learn("nihao", "你好");
+    engine.punctReset();
+}
+
+TEST(MirvekEngine, UnloadedAnswersNeutrally) {
+    MirvekEngine engine;
+    expectNeutral(engine);
+}
+
+TEST(MirvekEngine, OpenFailuresLeaveItUnloaded) {
+    const struct {
+        const char *name;
+        std::string library;
+        std::string database;
+    } cases[] = {
+        {"missing library", "/nonexistent/libmirvek_ime.so", "/nonexistent/ciku.db"},
+        {"not a library", MIRVEK_TEST_NOT_A_LIBRARY, "ciku.db"},
+        {"required export missing", STUB_BROKEN, "ciku.db"},
+        {"engine load fails", STUB_MINIMAL, "/tmp/fail.db"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MirvekEngine engine;
+        EXPECT_FALSE(engine.open(c.library, c.database));
+        expectNeutral(engine);
+    }
+}
+
+TEST(MirvekEngine, MissingRequiredExportNeverLoadsTheEngine) {
+    Stub stub(STUB_BROKEN);
+    MirvekEngine engine;
+    EXPECT_FALSE(engine.open(STUB_BROKEN, "ciku.db"));
+    EXPECT_EQ(stub.log(), "");
+}
+
+TEST(MirvekEngine, PassesTheDatabasePathAndFreesTheHandle) {
+    Stub stub(STUB_MINIMAL);
+    stub.newCalls();
+    {
+        MirvekEngine engine;
+        ASSERT_TRUE(engine.open(STUB_MINIMAL, "/data/one/ciku.db"));
+        EXPECT_TRUE(engine.ok());
+        // A second open replaces the first handle.
+        ASSERT_TRUE(engine.open(STUB_MINIMAL, "/data/two/ciku.db"));
+        EXPECT_EQ(stub.newCalls(), "load(/data/one/ciku.db,0);free;load(/data/two/ciku.db,0);");
+        engine.close();
+        EXPECT_FALSE(engine.ok());
+        EXPECT_EQ(stub.newCalls(), "free;");
+        expectNeutral(engine);
+        ASSERT_TRUE(engine.open(STUB_MINIMAL, "/data/three/ciku.db"));
+        stub.newCalls();
+    }
+    EXPECT_EQ(stub.newCalls(), "free;"); // the destructor closes
+}
+
+TEST(MirvekEngine, RequiredExportsAloneGiveFallbacks) {
+    Stub stub(STUB_MINIMAL);
+    MirvekEngine engine;
+    ASSERT_TRUE(engine.open(STUB_MINIMAL, "ciku.db"));
+    EXPECT_EQ(extractWords(engine.queryJson("nihao")), (std::vector<std::string>{"你好", "拟好"}));
+    EXPECT_EQ(engine.queryJson("null"), "");
+    EXPECT_EQ(engine.classify("hello", -1), 1);
+    EXPECT_EQ(engine.punct('"', false), "");
+    EXPECT_EQ(engine.toScript("头发"), "头发");
+    EXPECT_EQ(engine.scriptMode(), 0);
+    EXPECT_EQ(engine.cycleScript(), 0);
+    stub.newCalls();
+    engine.punctReset();
+    engine.learn("nihao", "你好");
+    EXPECT_EQ(stub.newCalls(), "learn(nihao,你好);");
+    EXPECT_EQ(stub.outstanding(), 0);
+}
+
+TEST(MirvekEngine, OlderExportNamesStillServe) {
+    Stub stub(STUB_LEGACY);
+    MirvekEngine engine;
+    ASSERT_TRUE(engine.open(STUB_LEGACY, "ciku.db"));
+    stub.newCalls();
+    // One-argument classification, mode dropped.
+    EXPECT_EQ(engine.classify("nihao", -1), 2);
+    EXPECT_EQ(stub.newCalls(), "classify(nihao);");
+    // mirvek_ime_to_trad in the script slot.
+    EXPECT_EQ(engine.toScript("plain"), "converted");
+    // Without mirvek_ime_cycle_script the mode stays what the engine says.
+    EXPECT_EQ(engine.scriptMode(), 2);
+    EXPECT_EQ(engine.cycleScript(), 2);
+    // Without mirvek_ime_punct_reset, a resetting punct call for code point 0.
+    EXPECT_EQ(engine.punct('"', false), "“");
+    stub.newCalls();
+    engine.punctReset();
+    EXPECT_EQ(stub.newCalls(), "punct(0,1);");
+    EXPECT_EQ(engine.punct('"', false), "“");
+    EXPECT_EQ(stub.outstanding(), 0);
+}
+
+TEST(MirvekEngine, PrefersTheNewerExports) {
+    Stub stub(STUB_FULL);
+    MirvekEngine engine;
+    ASSERT_TRUE(engine.open(STUB_FULL, "ciku.db"));
+    stub.newCalls();
+    EXPECT_EQ(engine.classify("nihao", -1), 1);
+    EXPECT_EQ(engine.classify("hello", -1), 2);
+    EXPECT_EQ(stub.newCalls(), "classify_with(nihao,-1);classify_with(hello,-1);");
+    EXPECT_EQ(engine.punct('"', false), "“");
+    engine.punctReset();
+    EXPECT_EQ(engine.punct('"', false), "“");
+    EXPECT_EQ(engine.punct('"', false), "”");
+    EXPECT_EQ(engine.punct('"', true), "“");
+    stub.newCalls();
+    engine.punctReset();
+    EXPECT_EQ(stub.newCalls(), ""); // mirvek_ime_punct_reset, not punct(0,1)
+    EXPECT_EQ(engine.cycleScript(), 1);
+    EXPECT_EQ(engine.scriptMode(), 1);
+    EXPECT_EQ(engine.toScript("头发"), "頭髮");
+    EXPECT_EQ(engine.cycleScript(), 2);
+    EXPECT_EQ(engine.cycleScript(), 0);
+    EXPECT_EQ(stub.outstanding(), 0);
+}
+
+TEST(MirvekEngine, ToScriptKeepsTheTextOnEmptyAnswers) {
+    Stub stub(STUB_FULL);
+    MirvekEngine engine;
+    ASSERT_TRUE(engine.open(STUB_FULL, "ciku.db"));
+    stub.newCalls();
+    EXPECT_EQ(engine.toScript(""), "");
+    EXPECT_EQ(stub.newCalls(), ""); // the empty text is not even asked about
+    EXPECT_EQ(engine.toScript("null"), "null");
+    EXPECT_EQ(engine.toScript("empty"), "empty");
+    EXPECT_EQ(engine.toScript("头发"), "头发");
+    EXPECT_EQ(stub.outstanding(), 0);
+}
+
+TEST(ExtractWords, ReadsWordValuesByPlainSearch) {
+    const struct {
+        const char *json;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {"[]", {}},
+        {R"([{"weight":9,"word":"你好"},{"weight":3,"word":"拟好"}])", {"你好", "拟好"}},
+        {R"([{"weight":1,"word":"好"},{"weight":1,"word":"好"}])", {"好", "好"}},
+        {R"([{"word":"say \"hi\""}])", {"say \"hi\""}},
+        {R"([{"word":"a\\b"}])", {"a\\b"}},
+        {R"([{"word":"a\nb\u4f60"}])", {"anbu4f60"}},
+        {R"([{"word":""},{"word":"乙"}])", {"乙"}},
+        {R"([{"word": "spaced"}])", {}},
+        {R"([{"weight":1,"value":"x"}])", {}},
+        {R"([{"word":"cut off)", {"cut off"}},
+        {R"([{"word":"trailing\)", {"trailing\\"}},
+        {R"([{"word":"甲"},{"word":"unterminated)", {"甲", "unterminated"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(extractWords(c.json), c.words);
+    }
+}
+
+} // namespace

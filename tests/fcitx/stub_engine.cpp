@@ -1,0 +1,247 @@
+// Stand-in engine libraries for the addon's tests. One source, several
+// shapes, chosen by STUB_SHAPE:
+//   1 full     every export the addon binds, answering like the fixture
+//              dictionary of the addon tests (nihao, shi, toufa, hello)
+//   2 minimal  only the five required exports
+//   3 legacy   required plus the older optional names: mirvek_ime_classify,
+//              mirvek_ime_to_trad, mirvek_ime_punct and mirvek_ime_script
+//   4 broken   mirvek_ime_learn missing
+// Besides the engine exports, stub_log() tells what the addon called and
+// stub_outstanding() how many result strings were not released yet; the
+// tests reach them by opening the same library.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#define STUB_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Handle {
+    // The legacy shape starts in mode 2 so that a cycle falling back to the
+    // current mode is told apart from a neutral 0.
+    int script = STUB_SHAPE == 3 ? 2 : 0;
+    bool doubleOpen = false;
+    bool singleOpen = false;
+};
+
+// What the tests observe; shared by every handle, like the user database.
+std::string callLog;
+long outstanding = 0;
+std::vector<std::pair<std::string, std::string>> learned;
+
+char *result(const std::string &text) {
+    ++outstanding;
+    return strdup(text.c_str());
+}
+
+std::string jsonEscape(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> dictionary(const std::string &input) {
+    if (input == "nihao") {
+        return {"你好", "拟好"};
+    }
+    if (input == "shi") {
+        return {"是", "时", "事", "十", "使", "世",
+                "市", "式", "师", "诗", "石", "室"};
+    }
+    if (input == "toufa") {
+        return {"头发"};
+    }
+    if (input == "many") {
+        std::vector<std::string> words;
+        for (int i = 0; i < 60; ++i) {
+            words.push_back("词" + std::to_string(i));
+        }
+        return words;
+    }
+    if (input == "dup") {
+        return {"甲", "乙", "甲", "丙", "乙"};
+    }
+    if (input == "quote") {
+        return {"a\"b\\c", "" /* an empty word is not shown */, "丁"};
+    }
+    return {};
+}
+
+} // namespace
+
+STUB_EXPORT const char *stub_log() { return callLog.c_str(); }
+STUB_EXPORT long stub_outstanding() { return outstanding; }
+
+STUB_EXPORT void *mirvek_ime_load(const char *path, int sqlite_only) {
+    callLog += "load(" + std::string(path) + "," + std::to_string(sqlite_only) + ");";
+    const size_t n = std::strlen(path);
+    if (n >= 8 && std::strcmp(path + n - 8, "/fail.db") == 0) {
+        return nullptr;
+    }
+    return new Handle;
+}
+
+STUB_EXPORT void mirvek_ime_free(void *handle) {
+    callLog += "free;";
+    delete static_cast<Handle *>(handle);
+}
+
+STUB_EXPORT void mirvek_ime_free_string(char *s) {
+    if (s) {
+        --outstanding;
+        free(s);
+    }
+}
+
+// Taught words first, oldest first, as the real engine ranks them.
+STUB_EXPORT char *mirvek_ime_query(void *, const char *input) {
+    const std::string key = input;
+    if (key == "null") {
+        return nullptr;
+    }
+    std::vector<std::string> words;
+    for (const auto &[k, w] : learned) {
+        if (k == key) {
+            words.push_back(w);
+        }
+    }
+    for (const auto &w : dictionary(key)) {
+        words.push_back(w);
+    }
+    std::string json = "[";
+    for (size_t i = 0; i < words.size(); ++i) {
+        json += (i ? "," : "");
+        json += R"({"weight":1,"word":")" + jsonEscape(words[i]) + "\"}";
+    }
+    return result(json + "]");
+}
+
+#if STUB_SHAPE != 4
+STUB_EXPORT void mirvek_ime_learn(void *, const char *key, const char *word) {
+    callLog += "learn(" + std::string(key) + "," + word + ");";
+    for (const auto &entry : learned) {
+        if (entry.first == key && entry.second == word) {
+            return;
+        }
+    }
+    learned.emplace_back(key, word);
+}
+#endif
+
+#if STUB_SHAPE == 1
+// The two calls the addon tests use to look at the shared learned words.
+STUB_EXPORT int32_t mirvek_ime_user_clear(void *) {
+    learned.clear();
+    return 1;
+}
+
+STUB_EXPORT char *mirvek_ime_user_list(void *) {
+    std::string json = "[";
+    for (size_t i = 0; i < learned.size(); ++i) {
+        json += (i ? "," : "");
+        json += R"({"key":")" + jsonEscape(learned[i].first) +
+                R"(","seq":)" + std::to_string(i + 1) + R"(,"value":")" +
+                jsonEscape(learned[i].second) + R"(","weight":1})";
+    }
+    return result(json + "]");
+}
+
+STUB_EXPORT int32_t mirvek_ime_classify_with(void *, const char *text, int mode) {
+    callLog += "classify_with(" + std::string(text) + "," + std::to_string(mode) + ");";
+    const size_t n = std::strlen(text);
+    if (n == 0) {
+        return 0;
+    }
+    if (n == 1) {
+        return 3;
+    }
+    return std::string(text) == "hello" ? 2 : 1;
+}
+
+STUB_EXPORT void mirvek_ime_punct_reset(void *handle) {
+    auto *h = static_cast<Handle *>(handle);
+    h->doubleOpen = h->singleOpen = false;
+}
+
+STUB_EXPORT int32_t mirvek_ime_cycle_script(void *handle) {
+    auto *h = static_cast<Handle *>(handle);
+    h->script = (h->script + 1) % 3;
+    return h->script;
+}
+#endif
+
+#if STUB_SHAPE == 1 || STUB_SHAPE == 3
+STUB_EXPORT int32_t mirvek_ime_classify(void *, const char *text) {
+    callLog += "classify(" + std::string(text) + ");";
+    return 2;
+}
+
+// Enough of the real punctuation table for the tests.
+STUB_EXPORT char *mirvek_ime_punct(void *handle, uint32_t code, int reset) {
+    auto *h = static_cast<Handle *>(handle);
+    callLog += "punct(" + std::to_string(code) + "," + std::to_string(reset) + ");";
+    if (reset) {
+        h->doubleOpen = h->singleOpen = false;
+    }
+    switch (code) {
+    case ',':
+        return result("，");
+    case '.':
+        return result("。");
+    case '!':
+        return result("！");
+    case ';':
+        return result("；");
+    case '"':
+        h->doubleOpen = !h->doubleOpen;
+        return result(h->doubleOpen ? "“" : "”");
+    case '\'':
+        h->singleOpen = !h->singleOpen;
+        return result(h->singleOpen ? "‘" : "’");
+    default:
+        return nullptr;
+    }
+}
+
+STUB_EXPORT int32_t mirvek_ime_script(void *handle) {
+    return static_cast<Handle *>(handle)->script;
+}
+
+// Mode 1 turns 头发 into 頭髮 and mode 2 back; "null" and "empty" probe the
+// addon's handling of a missing or empty answer.
+STUB_EXPORT char *
+#if STUB_SHAPE == 1
+mirvek_ime_to_script
+#else
+mirvek_ime_to_trad
+#endif
+    (void *handle, const char *text) {
+    const int mode = static_cast<Handle *>(handle)->script;
+    std::string out = text;
+    callLog += "to_script(" + out + ");";
+    if (out == "null") {
+        return nullptr;
+    }
+    if (out == "empty") {
+        return result("");
+    }
+    const std::string simplified = "头发", traditional = "頭髮";
+    if (mode == 1 && out == simplified) {
+        out = traditional;
+    } else if (mode == 2 && out == traditional) {
+        out = simplified;
+    } else if (out == "plain") {
+        out = "converted";
+    }
+    return result(out);
+}
+#endif
