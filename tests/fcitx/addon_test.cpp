@@ -1,0 +1,904 @@
+// The addon inside an in-process Fcitx5 instance, driven through testfrontend.
+//
+//   mirvek_addon_test <mode> <addon dir> [engine library]
+//
+// The engine library (the real one or a stub) is copied into a temporary
+// engine home as libmirvek_ime.so; MIRVEK_IME_HOME points there and
+// MIRVEK_IME_DATA at a temporary user data directory. The mode picks the
+// suites that fit the engine:
+//   real      the real engine over a small fixture dictionary
+//   stub      the full stub, which answers like that dictionary
+//   none      no library in the engine home
+//   minimal   a library with only the five required exports
+//   launch    the addon built around a throwaway companion directory
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <fcitx-utils/key.h>
+#include <fcitx-utils/log.h>
+#include <fcitx-utils/testing.h>
+#include <fcitx/action.h>
+#include <fcitx/addonmanager.h>
+#include <fcitx/candidatelist.h>
+#include <fcitx/event.h>
+#include <fcitx/inputcontext.h>
+#include <fcitx/inputcontextmanager.h>
+#include <fcitx/inputmethodgroup.h>
+#include <fcitx/inputmethodmanager.h>
+#include <fcitx/inputpanel.h>
+#include <fcitx/instance.h>
+#include <fcitx/statusarea.h>
+#include <fcitx/userinterfacemanager.h>
+
+#include "testfrontend_public.h"
+
+namespace fs = std::filesystem;
+using fcitx::Key;
+
+namespace {
+
+fcitx::Instance *gInstance = nullptr;
+fcitx::AddonInstance *gFrontend = nullptr;
+std::vector<std::string> gCommits;
+fs::path gEngineHome;
+// Launch mode: where the companion programs report (MIRVEK_TEST_OUT), first
+// the two started with the addon, then those the tests start.
+fs::path gStartupDir;
+fs::path gOutputDir;
+
+// ---- The engine as the test sees it: the learned words -------------------
+
+// A handle of the test's own on the engine library of the engine home, over
+// the same dictionary and user data as the addon's handle.
+class EngineProbe {
+public:
+    EngineProbe() {
+        const std::string lib = (gEngineHome / "libmirvek_ime.so").string();
+        library_ = dlopen(lib.c_str(), RTLD_NOW);
+        if (!library_) {
+            return;
+        }
+        auto load = reinterpret_cast<void *(*)(const char *, int)>(dlsym(library_, "mirvek_ime_load"));
+        list_ = reinterpret_cast<char *(*)(void *)>(dlsym(library_, "mirvek_ime_user_list"));
+        clear_ = reinterpret_cast<int32_t (*)(void *)>(dlsym(library_, "mirvek_ime_user_clear"));
+        freeString_ = reinterpret_cast<void (*)(char *)>(dlsym(library_, "mirvek_ime_free_string"));
+        free_ = reinterpret_cast<void (*)(void *)>(dlsym(library_, "mirvek_ime_free"));
+        if (load) {
+            handle_ = load((gEngineHome / "ciku.db").c_str(), 0);
+        }
+    }
+    ~EngineProbe() {
+        if (handle_ && free_) {
+            free_(handle_);
+        }
+        if (library_) {
+            dlclose(library_);
+        }
+    }
+    EngineProbe(const EngineProbe &) = delete;
+    EngineProbe &operator=(const EngineProbe &) = delete;
+
+    void clearLearned() {
+        ASSERT_TRUE(handle_ && clear_);
+        ASSERT_EQ(clear_(handle_), 1);
+    }
+
+    // "key=word" for every learned word, oldest first.
+    std::vector<std::string> learned() {
+        std::vector<std::string> result;
+        if (!handle_ || !list_) {
+            ADD_FAILURE() << "engine library cannot list learned words";
+            return result;
+        }
+        char *json = list_(handle_);
+        const std::string text = json ? json : "";
+        freeString_(json);
+        const auto keys = values(text, "key"), words = values(text, "value");
+        for (size_t i = 0; i < keys.size() && i < words.size(); ++i) {
+            result.push_back(keys[i] + "=" + words[i]);
+        }
+        return result;
+    }
+
+private:
+    static std::vector<std::string> values(const std::string &json, const std::string &name) {
+        std::vector<std::string> out;
+        const std::string marker = "\"" + name + "\":\"";
+        for (size_t pos = json.find(marker); pos != std::string::npos; pos = json.find(marker, pos)) {
+            std::string value;
+            for (pos += marker.size(); pos < json.size() && json[pos] != '"'; ++pos) {
+                if (json[pos] == '\\' && pos + 1 < json.size()) {
+                    ++pos;
+                }
+                value += json[pos];
+            }
+            out.push_back(value);
+        }
+        return out;
+    }
+
+    void *library_ = nullptr;
+    void *handle_ = nullptr;
+    char *(*list_)(void *) = nullptr;
+    int32_t (*clear_)(void *) = nullptr;
+    void (*freeString_)(char *) = nullptr;
+    void (*free_)(void *) = nullptr;
+};
+
+// ---- Driving input contexts ----------------------------------------------
+
+class AddonTest : public ::testing::Test {
+protected:
+    void SetUp() override { gCommits.clear(); }
+    void TearDown() override {
+        for (auto *ic : contexts_) {
+            gFrontend->call<fcitx::ITestFrontend::destroyInputContext>(ic->uuid());
+        }
+    }
+
+    fcitx::InputContext *newInputContext() {
+        auto uuid = gFrontend->call<fcitx::ITestFrontend::createInputContext>("mirvek-test");
+        auto *ic = gInstance->inputContextManager().findByUUID(uuid);
+        ic->focusIn();
+        contexts_.push_back(ic);
+        return ic;
+    }
+
+    // Press and release, as a keyboard does; true when the press was consumed.
+    static bool press(fcitx::InputContext *ic, const Key &key) {
+        fcitx::KeyEvent event(ic, key, false);
+        ic->keyEvent(event);
+        fcitx::KeyEvent release(ic, key, true);
+        ic->keyEvent(release);
+        return event.accepted();
+    }
+    static bool press(fcitx::InputContext *ic, const char *key) { return press(ic, Key(key)); }
+
+    // Types letters; every one must be consumed.
+    static void type(fcitx::InputContext *ic, const std::string &letters) {
+        for (char c : letters) {
+            EXPECT_TRUE(press(ic, Key(std::string(1, c)))) << "letter " << c;
+        }
+    }
+
+    static std::string preedit(fcitx::InputContext *ic) { return ic->inputPanel().preedit().toString(); }
+
+    static std::vector<std::string> allCandidates(fcitx::InputContext *ic) {
+        std::vector<std::string> words;
+        auto list = ic->inputPanel().candidateList();
+        if (const auto *all = list ? list->toBulk() : nullptr) {
+            for (int i = 0; i < all->totalSize(); ++i) {
+                words.push_back(all->candidateFromAll(i).text().toString());
+            }
+        }
+        return words;
+    }
+
+    static std::vector<std::string> shownPage(fcitx::InputContext *ic) {
+        std::vector<std::string> words;
+        if (auto list = ic->inputPanel().candidateList()) {
+            for (int i = 0; i < list->size(); ++i) {
+                words.push_back(list->candidate(i).text().toString());
+            }
+        }
+        return words;
+    }
+
+    static std::vector<std::string> takeCommits() { return std::exchange(gCommits, {}); }
+
+    // Empty buffer and cleared quote pairing: a composition ended by Escape.
+    static void startIdle(fcitx::InputContext *ic) {
+        type(ic, "a");
+        EXPECT_TRUE(press(ic, "Escape"));
+        takeCommits();
+    }
+
+    static fcitx::SimpleAction *action(const std::string &name) {
+        return dynamic_cast<fcitx::SimpleAction *>(gInstance->userInterfaceManager().lookupAction(name));
+    }
+
+private:
+    std::vector<fcitx::InputContext *> contexts_;
+};
+
+using Strings = std::vector<std::string>;
+
+// ---- With an engine: the real one or the full stub ------------------------
+
+class Typing : public AddonTest {
+protected:
+    void SetUp() override {
+        AddonTest::SetUp();
+        probe_ = std::make_unique<EngineProbe>();
+        probe_->clearLearned();
+    }
+    std::unique_ptr<EngineProbe> probe_;
+};
+
+TEST_F(Typing, SpaceCommitsTheFirstCandidateAndTeachesIt) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    EXPECT_EQ(preedit(ic), "nihao");
+    EXPECT_EQ(allCandidates(ic), (Strings{"你好", "拟好"}));
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"你好"});
+    EXPECT_EQ(preedit(ic), "");
+    EXPECT_EQ(ic->inputPanel().candidateList(), nullptr);
+    EXPECT_EQ(probe_->learned(), Strings{"nihao=你好"});
+
+    // The learned word now leads, ahead of the dictionary's better one.
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "2"));
+    EXPECT_EQ(takeCommits(), Strings{"拟好"});
+    type(ic, "shi");
+    EXPECT_TRUE(press(ic, "period"));
+    EXPECT_TRUE(press(ic, "5"));
+    EXPECT_EQ(takeCommits(), Strings{"诗"});
+    type(ic, "shi");
+    EXPECT_EQ(shownPage(ic).front(), "诗");
+}
+
+TEST_F(Typing, PagesOfFiveAndDigitsAcrossPages) {
+    auto *ic = newInputContext();
+    type(ic, "shi");
+    EXPECT_EQ(allCandidates(ic).size(), 12u);
+    EXPECT_EQ(shownPage(ic), (Strings{"是", "时", "事", "十", "使"}));
+    EXPECT_TRUE(press(ic, "period"));
+    EXPECT_EQ(shownPage(ic), (Strings{"世", "市", "式", "师", "诗"}));
+    EXPECT_TRUE(press(ic, "Page_Down"));
+    EXPECT_EQ(shownPage(ic), (Strings{"石", "室"}));
+    EXPECT_EQ(preedit(ic), "shi");
+    EXPECT_TRUE(press(ic, "Escape"));
+
+    const struct {
+        const char *name;
+        Strings keys;
+        const char *commit;
+        bool lastConsumed;
+    } cases[] = {
+        {"digit on the first page", {"3"}, "事", true},
+        {"digit 7 reaches into the next page", {"7"}, "市", true},
+        {"full stop forward, 1 is the sixth", {"period", "1"}, "世", true},
+        {"equals forward", {"equal", "5"}, "诗", true},
+        {"Page Down twice", {"Page_Down", "Page_Down", "2"}, "室", true},
+        {"comma back", {"period", "period", "comma", "1"}, "世", true},
+        {"minus back", {"period", "minus", "1"}, "是", true},
+        {"Page Up back", {"Page_Down", "Page_Up", "2"}, "时", true},
+        {"nothing before the first page", {"Page_Up", "minus", "1"}, "是", true},
+        {"nothing past the last page", {"period", "period", "period", "equal", "1"}, "石", true},
+        {"digit past the list commits the page's first and passes", {"period", "period", "3"}, "石", false},
+        {"space on a later page takes its first", {"period", "space"}, "世", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        probe_->clearLearned();
+        type(ic, "shi");
+        bool consumed = false;
+        for (const auto &key : c.keys) {
+            consumed = press(ic, key.c_str());
+        }
+        EXPECT_EQ(consumed, c.lastConsumed);
+        EXPECT_EQ(takeCommits(), Strings{c.commit});
+        EXPECT_EQ(preedit(ic), "");
+        EXPECT_EQ(probe_->learned(), Strings{std::string("shi=") + c.commit});
+    }
+}
+
+TEST_F(Typing, EnglishIsOfferedAsTypedAndNotLearned) {
+    auto *ic = newInputContext();
+    type(ic, "hello");
+    EXPECT_EQ(allCandidates(ic), Strings{"hello"});
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"hello"});
+    EXPECT_EQ(probe_->learned(), Strings{});
+}
+
+TEST_F(Typing, PunctuationWithNothingComposed) {
+    auto *ic = newInputContext();
+    startIdle(ic);
+    const struct {
+        const char *key;
+        const char *commit;
+    } cases[] = {
+        {"comma", "，"}, {"period", "。"}, {"exclam", "！"},
+        {"quotedbl", "“"}, {"quotedbl", "”"}, {"apostrophe", "‘"}, {"quotedbl", "“"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(press(ic, c.key));
+        EXPECT_EQ(takeCommits(), Strings{c.commit});
+    }
+    // A composition in between starts the pairing over.
+    startIdle(ic);
+    EXPECT_TRUE(press(ic, "quotedbl"));
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_TRUE(press(ic, "quotedbl"));
+    EXPECT_EQ(takeCommits(), (Strings{"“", "你好", "“"}));
+
+    for (const char *key : {"space", "Return", "BackSpace", "Escape", "Tab", "slash"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(press(ic, key));
+    }
+    EXPECT_EQ(takeCommits(), Strings{});
+}
+
+TEST_F(Typing, ShiftWithALetterCommitsItInUpperCase) {
+    auto *ic = newInputContext();
+    // Shift+a as a keyboard reports it (A with Shift) and in the bare form.
+    EXPECT_TRUE(press(ic, "Shift+A"));
+    EXPECT_TRUE(press(ic, "Shift+a"));
+    EXPECT_EQ(takeCommits(), (Strings{"A", "A"}));
+    EXPECT_EQ(preedit(ic), "");
+    // Composing, it ends the composition and reaches the application.
+    type(ic, "nihao");
+    EXPECT_FALSE(press(ic, "Shift+A"));
+    EXPECT_EQ(takeCommits(), Strings{"你好"});
+}
+
+TEST_F(Typing, ReturnEscapeAndBackSpace) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "Return"));
+    EXPECT_EQ(takeCommits(), Strings{"nihao"});
+    EXPECT_EQ(preedit(ic), "");
+
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "Escape"));
+    EXPECT_EQ(takeCommits(), Strings{});
+    EXPECT_EQ(preedit(ic), "");
+    EXPECT_EQ(ic->inputPanel().candidateList(), nullptr);
+
+    type(ic, "nihaoo");
+    EXPECT_TRUE(press(ic, "BackSpace"));
+    EXPECT_EQ(preedit(ic), "nihao");
+    EXPECT_EQ(allCandidates(ic), (Strings{"你好", "拟好"}));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(press(ic, "BackSpace"));
+    }
+    EXPECT_EQ(preedit(ic), "");
+    EXPECT_EQ(ic->inputPanel().candidateList(), nullptr);
+    EXPECT_FALSE(press(ic, "BackSpace"));
+    EXPECT_EQ(takeCommits(), Strings{});
+    EXPECT_EQ(probe_->learned(), Strings{});
+}
+
+TEST_F(Typing, CommandKeysCommitFirstAndPassThrough) {
+    auto *ic = newInputContext();
+    const struct {
+        const char *key;
+    } cases[] = {{"Control+c"}, {"Alt+1"}, {"Super+space"}, {"Control+Shift+A"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        type(ic, "nihao");
+        EXPECT_FALSE(press(ic, c.key));
+        EXPECT_EQ(takeCommits(), Strings{"你好"});
+        EXPECT_EQ(preedit(ic), "");
+        // With nothing composed the shortcut just passes.
+        EXPECT_FALSE(press(ic, c.key));
+        EXPECT_EQ(takeCommits(), Strings{});
+    }
+}
+
+TEST_F(Typing, OtherKeysCommitFirstAndArriveAsTyped) {
+    auto *ic = newInputContext();
+    for (const char *key : {"semicolon", "slash", "Tab", "0"}) {
+        SCOPED_TRACE(key);
+        type(ic, "nihao");
+        EXPECT_FALSE(press(ic, key));
+        EXPECT_EQ(takeCommits(), Strings{"你好"});
+    }
+}
+
+TEST_F(Typing, EachInputContextComposesOnItsOwn) {
+    auto *first = newInputContext();
+    auto *second = newInputContext();
+    type(first, "ni");
+    type(second, "shi");
+    EXPECT_EQ(preedit(first), "ni");
+    EXPECT_EQ(preedit(second), "shi");
+    EXPECT_TRUE(press(second, "Escape"));
+    EXPECT_EQ(preedit(first), "ni");
+}
+
+TEST_F(Typing, LeavingTheInputContextDropsTheComposition) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    ic->focusOut();
+    ic->focusIn();
+    EXPECT_EQ(preedit(ic), "");
+    EXPECT_EQ(takeCommits(), Strings{});
+    type(ic, "ni");
+    ic->reset();
+    EXPECT_EQ(preedit(ic), "");
+    EXPECT_EQ(takeCommits(), Strings{});
+}
+
+TEST_F(Typing, StatusAreaHoldsTheSixActionsInOrder) {
+    auto *ic = newInputContext();
+    Strings names, labels;
+    for (auto *action : ic->statusArea().actions(fcitx::StatusGroup::InputMethod)) {
+        names.push_back(action->name());
+        labels.push_back(action->shortText(ic));
+    }
+    EXPECT_EQ(names, (Strings{"mirvek-dict", "mirvek-sym", "mirvek-voice", "mirvek-script",
+                              "mirvek-openapi", "mirvek-about"}));
+    EXPECT_EQ(labels[0], "词库管理");
+    EXPECT_EQ(labels[1], "符号大全");
+    EXPECT_EQ(labels[2], "语音听写");
+    EXPECT_EQ(labels[4], "开放 API");
+    EXPECT_EQ(labels[5], "关于 / 反馈");
+}
+
+// The script mode lives in the addon's engine handle, so every test here
+// cycles through all three modes and leaves it at 0.
+TEST_F(Typing, ScriptHotkeyCyclesAndConvertsTheNextCommit) {
+    auto *ic = newInputContext();
+    const struct {
+        const char *preedit;
+        const char *commit;
+    } modes[] = {{"简→繁", "頭髮"}, {"繁→简", "头发"}, {"不转换", "头发"}};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.preedit);
+        EXPECT_TRUE(press(ic, "Control+Shift+F"));
+        EXPECT_EQ(preedit(ic), m.preedit);
+        type(ic, "toufa");
+        EXPECT_TRUE(press(ic, "space"));
+        EXPECT_EQ(takeCommits(), Strings{m.commit});
+    }
+    // The engine learns the word as the dictionary holds it.
+    EXPECT_EQ(probe_->learned(), Strings{"toufa=头发"});
+    // Ctrl+F alone is a shortcut of the application.
+    EXPECT_FALSE(press(ic, "Control+F"));
+}
+
+TEST_F(Typing, ScriptActionShowsTheModeItSwitchedTo) {
+    auto *ic = newInputContext();
+    auto *script = action("mirvek-script");
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->shortText(ic), "简繁输出");
+    const struct {
+        const char *label;
+        const char *preedit;
+    } steps[] = {{"简繁：简→繁", "简→繁"}, {"简繁：繁→简", "繁→简"}, {"简繁：不转换", "不转换"}};
+    for (const auto &s : steps) {
+        script->activate(ic);
+        EXPECT_EQ(script->shortText(ic), s.label);
+        EXPECT_EQ(preedit(ic), s.preedit);
+    }
+    // Activated without an input context, it still cycles.
+    script->activate(nullptr);
+    EXPECT_EQ(script->shortText(ic), "简繁：简→繁");
+    for (int i = 0; i < 2; ++i) {
+        script->activate(ic);
+    }
+}
+
+// ---- The full stub only: list handling the fixture cannot show -----------
+
+using StubList = Typing;
+
+TEST_F(StubList, ShowsAtMostFiftyDistinctWords) {
+    auto *ic = newInputContext();
+    type(ic, "many");
+    const auto words = allCandidates(ic);
+    ASSERT_EQ(words.size(), 50u);
+    EXPECT_EQ(words.front(), "词0");
+    EXPECT_EQ(words.back(), "词49");
+    EXPECT_TRUE(press(ic, "Escape"));
+
+    type(ic, "dup");
+    EXPECT_EQ(allCandidates(ic), (Strings{"甲", "乙", "丙"}));
+    EXPECT_TRUE(press(ic, "Escape"));
+}
+
+TEST_F(StubList, QuotesAndBackslashesSurviveTheRoundTrip) {
+    auto *ic = newInputContext();
+    type(ic, "quote");
+    EXPECT_EQ(allCandidates(ic), (Strings{"a\"b\\c", "丁"}));
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"a\"b\\c"});
+    EXPECT_EQ(probe_->learned(), Strings{"quote=a\"b\\c"});
+}
+
+TEST_F(StubList, NoCandidatesCommitsTheLetters) {
+    auto *ic = newInputContext();
+    for (const char *key : {"space", "1", "semicolon"}) {
+        SCOPED_TRACE(key);
+        type(ic, "xyz");
+        EXPECT_EQ(allCandidates(ic), Strings{});
+        press(ic, key);
+        EXPECT_EQ(takeCommits(), Strings{"xyz"});
+    }
+    EXPECT_EQ(probe_->learned(), Strings{});
+}
+
+// ---- Degraded: no engine, or only the required exports -------------------
+
+class Degraded : public AddonTest {};
+
+TEST_F(Degraded, LettersCommitAsTyped) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    EXPECT_EQ(preedit(ic), "nihao");
+    EXPECT_EQ(allCandidates(ic), Strings{});
+    EXPECT_TRUE(press(ic, "space"));
+    type(ic, "ni");
+    EXPECT_TRUE(press(ic, "2"));
+    type(ic, "ab");
+    EXPECT_FALSE(press(ic, "semicolon"));
+    EXPECT_EQ(takeCommits(), (Strings{"nihao", "ni", "ab"}));
+}
+
+TEST_F(Degraded, PunctuationPassesAndScriptStaysOff) {
+    auto *ic = newInputContext();
+    EXPECT_FALSE(press(ic, "comma"));
+    EXPECT_FALSE(press(ic, "quotedbl"));
+    EXPECT_EQ(takeCommits(), Strings{});
+    EXPECT_TRUE(press(ic, "Control+Shift+F"));
+    EXPECT_EQ(preedit(ic), "不转换");
+    auto *script = action("mirvek-script");
+    ASSERT_NE(script, nullptr);
+    script->activate(ic);
+    EXPECT_EQ(script->shortText(ic), "简繁：不转换");
+    EXPECT_EQ(preedit(ic), "不转换");
+}
+
+class Minimal : public AddonTest {};
+
+TEST_F(Minimal, RequiredExportsAloneStillType) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    EXPECT_EQ(allCandidates(ic), (Strings{"你好", "拟好"}));
+    EXPECT_TRUE(press(ic, "space"));
+    // Without classification nothing reads as English.
+    type(ic, "hello");
+    EXPECT_EQ(allCandidates(ic), Strings{});
+    EXPECT_TRUE(press(ic, "space"));
+    // Without conversion the text goes out as the dictionary holds it.
+    type(ic, "toufa");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), (Strings{"你好", "hello", "头发"}));
+    // Without punctuation the key passes; without cycling the mode stays 0.
+    EXPECT_FALSE(press(ic, "comma"));
+    EXPECT_TRUE(press(ic, "Control+Shift+F"));
+    EXPECT_EQ(preedit(ic), "不转换");
+}
+
+// ---- Companion programs ---------------------------------------------------
+
+// One report per started program: "<program>.<pid>" holding its arguments,
+// whether it leads its own session, and MIRVEK_VOICE_TARGET_WID.
+struct Report {
+    std::string program;
+    Strings lines;
+};
+
+std::vector<Report> reports(const fs::path &dir, const std::string &program) {
+    std::vector<Report> result;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const auto name = entry.path().filename().string();
+        if (name.rfind(program + ".", 0) != 0) {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        Report report{program, {}};
+        for (std::string line; std::getline(in, line);) {
+            report.lines.push_back(line);
+        }
+        if (!report.lines.empty() && report.lines.back() == "end") {
+            report.lines.pop_back();
+            result.push_back(report);
+        }
+    }
+    return result;
+}
+
+// Waits (with a generous deadline, the programs run asynchronously) until
+// `count` reports of `program` are complete.
+std::vector<Report> awaitReports(const fs::path &dir, const std::string &program, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto found = reports(dir, program);
+    while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        found = reports(dir, program);
+    }
+    return found;
+}
+
+void clearReports() {
+    for (const auto &entry : fs::directory_iterator(gOutputDir)) {
+        fs::remove(entry.path());
+    }
+}
+
+// Processes whose parent is this test, with their state letter.
+Strings childProcesses() {
+    Strings children;
+    const std::string self = std::to_string(getpid());
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        const auto pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == self) {
+            children.push_back(pid + ":" + state);
+        }
+    }
+    return children;
+}
+
+class Companions : public AddonTest {
+protected:
+    void SetUp() override {
+        AddonTest::SetUp();
+        clearReports();
+    }
+    static void useXdotool(const char *output) {
+        const fs::path bin = gOutputDir.parent_path() / "bin";
+        fs::create_directories(bin);
+        std::ofstream(bin / "xdotool") << "#!/bin/sh\nprintf '" << output << "'\n";
+        fs::permissions(bin / "xdotool", fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    }
+};
+
+TEST_F(Companions, StartedInTheBackgroundWhenTheAddonIsCreated) {
+    // Launched when main() loaded the addon, before any test ran.
+    for (const char *program : {"mirvek_voice", "mirvek_openapi"}) {
+        SCOPED_TRACE(program);
+        const auto found = awaitReports(gStartupDir, program, 1);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].lines[0], std::string("path=" MIRVEK_TEST_HELPER_DIR "/") + program);
+        EXPECT_EQ(found[0].lines[1], "args=--start");
+        EXPECT_EQ(found[0].lines[2], "session leader");
+    }
+}
+
+TEST_F(Companions, EachActionStartsItsProgram) {
+    const std::map<std::string, std::string> programs = {
+        {"mirvek-dict", "mirvek_dict"}, {"mirvek-sym", "mirvek_symbols"},
+        {"mirvek-voice", "mirvek_voice"}, {"mirvek-about", "mirvek_about"},
+        {"mirvek-openapi", "mirvek_openapi_ui"},
+    };
+    auto *ic = newInputContext();
+    for (const auto &[name, program] : programs) {
+        SCOPED_TRACE(name);
+        auto *a = action(name);
+        ASSERT_NE(a, nullptr);
+        a->activate(ic);
+        const auto found = awaitReports(gOutputDir, program, 1);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].lines[0], "path=" MIRVEK_TEST_HELPER_DIR "/" + program);
+        EXPECT_EQ(found[0].lines[1], "args=");
+        EXPECT_EQ(found[0].lines[2], "session leader");
+    }
+    EXPECT_EQ(childProcesses(), Strings{});
+}
+
+TEST_F(Companions, EveryActivationStartsAnotherProcessAndLeavesNoZombie) {
+    auto *dict = action("mirvek-dict");
+    ASSERT_NE(dict, nullptr);
+    dict->activate(nullptr);
+    dict->activate(nullptr);
+    EXPECT_EQ(awaitReports(gOutputDir, "mirvek_dict", 2).size(), 2u);
+    // The programs have exited; nothing of them is left for us to reap.
+    EXPECT_EQ(childProcesses(), Strings{});
+}
+
+TEST_F(Companions, VoiceDictationLearnsTheFocusedWindow) {
+    const struct {
+        const char *xdotool; // null: not installed
+        const char *wid;
+    } cases[] = {
+        {"12345\\n", "wid=12345"},
+        {"67890\\r\\nextra\\n", "wid=67890"},
+        {"", "wid unset"},
+        {nullptr, "wid unset"},
+    };
+    unsetenv("MIRVEK_VOICE_TARGET_WID");
+    auto *voice = action("mirvek-voice");
+    ASSERT_NE(voice, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.xdotool ? c.xdotool : "no xdotool");
+        clearReports();
+        if (c.xdotool) {
+            useXdotool(c.xdotool);
+        } else {
+            fs::remove(gOutputDir.parent_path() / "bin" / "xdotool");
+        }
+        voice->activate(nullptr);
+        const auto found = awaitReports(gOutputDir, "mirvek_voice", 1);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].lines[3], c.wid);
+    }
+    EXPECT_EQ(childProcesses(), Strings{});
+}
+
+TEST_F(Companions, MissingProgramIsSilent) {
+    const fs::path program = fs::path(MIRVEK_TEST_HELPER_DIR) / "mirvek_about";
+    const fs::path aside = gOutputDir.parent_path() / "mirvek_about.aside";
+    fs::rename(program, aside);
+    action("mirvek-about")->activate(nullptr);
+    fs::rename(aside, program);
+    // The grandchild exits with 127; it was never ours to reap.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(reports(gOutputDir, "mirvek_about").size(), 0u);
+    EXPECT_EQ(childProcesses(), Strings{});
+}
+
+// ---- Set-up ---------------------------------------------------------------
+
+// A tiny dictionary in the main dictionary's four tables.
+void writeFixtureDictionary(const fs::path &path) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char *sql = R"SQL(
+        CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
+        CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
+        CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
+        CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
+        INSERT INTO phrase VALUES ('nh', 'nihao', '你好', 1000), ('nh', 'nihao', '拟好', 500),
+                                  ('tf', 'toufa', '头发', 800);
+        INSERT INTO pinyin VALUES ('shi', '是', 120, 's'), ('shi', '时', 110, 's'), ('shi', '事', 100, 's'),
+                                  ('shi', '十', 90, 's'), ('shi', '使', 80, 's'), ('shi', '世', 70, 's'),
+                                  ('shi', '市', 60, 's'), ('shi', '式', 50, 's'), ('shi', '师', 40, 's'),
+                                  ('shi', '诗', 30, 's'), ('shi', '石', 20, 's'), ('shi', '室', 10, 's');
+    )SQL";
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Each program reports its path, its arguments, whether it leads its own
+// session and the focused window it was handed into $MIRVEK_TEST_OUT; shell
+// built-ins only, so a PATH without xdotool still runs it.
+void writeCompanionPrograms(const fs::path &dir) {
+    fs::create_directories(dir);
+    for (const char *program : {"mirvek_dict", "mirvek_symbols", "mirvek_voice", "mirvek_about",
+                                "mirvek_openapi_ui", "mirvek_openapi"}) {
+        const fs::path path = dir / program;
+        std::ofstream(path) << "#!/bin/sh\n"
+                            << "out=\"$MIRVEK_TEST_OUT/" << program << ".$$\"\n"
+                            << "read -r stat < /proc/$$/stat\n"
+                            << "args=\"$*\"\n"
+                            << "set -- $stat\n"
+                            << "{ echo \"path=$0\"; echo \"args=$args\"\n"
+                            << "  if [ \"$6\" = \"$$\" ]; then echo 'session leader'; else echo 'no session'; fi\n"
+                            << "  if [ \"${MIRVEK_VOICE_TARGET_WID+set}\" = set ]; then\n"
+                            << "    echo \"wid=$MIRVEK_VOICE_TARGET_WID\"; else echo 'wid unset'; fi\n"
+                            << "  echo end; } > \"$out\"\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+}
+
+const char *filterFor(const std::string &mode) {
+    if (mode == "real") {
+        return "Typing.*";
+    }
+    if (mode == "stub") {
+        return "Typing.*:StubList.*";
+    }
+    if (mode == "none") {
+        return "Degraded.*";
+    }
+    if (mode == "minimal") {
+        return "Minimal.*";
+    }
+    if (mode == "launch") {
+        return "Companions.*";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const char *filter = argc >= 3 ? filterFor(argv[1]) : nullptr;
+    if (!filter) {
+        fprintf(stderr, "usage: %s real|stub|none|minimal|launch <addon dir> [engine library]\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    GTEST_FLAG_SET(filter, filter);
+
+    char tmpl[] = "/tmp/mirvek-addon-test.XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        perror("mkdtemp");
+        return 1;
+    }
+    const fs::path tmp = tmpl;
+    gEngineHome = tmp / "home";
+    fs::create_directories(gEngineHome);
+    fs::create_directories(tmp / "data");
+    if (argc >= 4) {
+        fs::copy_file(argv[3], gEngineHome / "libmirvek_ime.so");
+    }
+    if (mode == "real") {
+        writeFixtureDictionary(gEngineHome / "ciku.db");
+    }
+    setenv("MIRVEK_IME_HOME", gEngineHome.c_str(), 1);
+    setenv("MIRVEK_IME_DATA", (tmp / "data").c_str(), 1);
+    if (mode == "launch") {
+        gStartupDir = tmp / "startup";
+        gOutputDir = tmp / "out";
+        fs::create_directories(gStartupDir);
+        fs::create_directories(gOutputDir);
+        setenv("MIRVEK_TEST_OUT", gStartupDir.c_str(), 1);
+        writeCompanionPrograms(MIRVEK_TEST_HELPER_DIR);
+    }
+
+    fcitx::setupTestingEnvironment(MIRVEK_TEST_BINARY_DIR, {argv[2]}, {MIRVEK_TEST_DATA_DIR});
+    setenv("FCITX_CONFIG_DIRS", (tmp / "no-system-config").c_str(), 1);
+    setenv("HOME", tmp.c_str(), 0);
+    const char *logRule = getenv("MIRVEK_TEST_LOG");
+    fcitx::Log::setLogRule(logRule ? logRule : "default=3");
+
+    int rc = 1;
+    {
+        char arg0[] = "mirvek_addon_test", arg1[] = "--disable=all",
+             arg2[] = "--enable=testfrontend,testui,testim,mirvek";
+        char *fcitxArgv[] = {arg0, arg1, arg2};
+        fcitx::Instance instance(3, fcitxArgv);
+        instance.addonManager().registerDefaultLoader(nullptr);
+        instance.initialize();
+        gInstance = &instance;
+        gFrontend = instance.addonManager().addon("testfrontend");
+        auto *addon = instance.addonManager().addon("mirvek", true);
+        auto &imManager = instance.inputMethodManager();
+        auto group = imManager.currentGroup();
+        group.inputMethodList().clear();
+        group.inputMethodList().emplace_back("mirvek");
+        group.setDefaultInputMethod("mirvek");
+        imManager.setGroup(std::move(group));
+        auto watcher = instance.watchEvent(
+            fcitx::EventType::InputContextCommitString, fcitx::EventWatcherPhase::Default,
+            [](fcitx::Event &event) {
+                gCommits.push_back(static_cast<fcitx::CommitStringEvent &>(event).text());
+            });
+        if (!gFrontend || !addon || !imManager.entry("mirvek")) {
+            fprintf(stderr, "the addon or the test frontend did not load\n");
+        } else {
+            if (mode == "launch") {
+                // Let the startup launches report before later ones go to out/.
+                awaitReports(gStartupDir, "mirvek_voice", 1);
+                awaitReports(gStartupDir, "mirvek_openapi", 1);
+                setenv("MIRVEK_TEST_OUT", gOutputDir.c_str(), 1);
+            }
+            rc = RUN_ALL_TESTS();
+        }
+        gInstance = nullptr;
+        gFrontend = nullptr;
+    }
+    if (mode == "launch") {
+        fs::remove_all(MIRVEK_TEST_HELPER_DIR);
+    }
+    fs::remove_all(tmp);
+    return rc;
+}
