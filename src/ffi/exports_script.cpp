@@ -1,0 +1,66 @@
+// Script mode and simplified/traditional conversion exports.
+#include "ffi/boundary.h"
+
+using namespace mirvek;
+using namespace mirvek::ffi;
+
+namespace {
+
+// mirvek_ime_to_script and mirvek_ime_to_trad are one export under two names.
+char *to_script(mirvek_ime *handle, const char *text) {
+    return guarded<char *>(nullptr, [&]() -> char * {
+        const auto input = arg(text);
+        if (!input) {
+            return text_result("");
+        }
+        if (handle == nullptr) {
+            return text_result(*input);
+        }
+        return text_result(engine(handle)->to_script(*input));
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+MIRVEK_IME_API int32_t mirvek_ime_script(mirvek_ime *handle) {
+    return guarded<int32_t>(0, [&]() -> int32_t { return handle == nullptr ? 0 : engine(handle)->script_mode; });
+}
+
+MIRVEK_IME_API void mirvek_ime_set_script(mirvek_ime *handle, int mode) {
+    guarded_void([&] {
+        if (handle != nullptr) {
+            engine(handle)->script_mode = mode == 1 || mode == 2 ? static_cast<std::uint8_t>(mode) : 0;
+        }
+    });
+}
+
+MIRVEK_IME_API int32_t mirvek_ime_cycle_script(mirvek_ime *handle) {
+    return guarded<int32_t>(0, [&]() -> int32_t {
+        if (handle == nullptr) {
+            return 0;
+        }
+        std::uint8_t &mode = engine(handle)->script_mode;
+        mode = static_cast<std::uint8_t>((mode + 1) % 3);
+        return mode;
+    });
+}
+
+MIRVEK_IME_API void mirvek_ime_set_trad(mirvek_ime *handle, int on) {
+    guarded_void([&] {
+        if (handle != nullptr) {
+            engine(handle)->script_mode = on != 0 ? 1 : 0;
+        }
+    });
+}
+
+MIRVEK_IME_API int32_t mirvek_ime_trad_enabled(mirvek_ime *handle) {
+    return guarded<int32_t>(0, [&]() -> int32_t { return handle != nullptr && engine(handle)->script_mode == 1; });
+}
+
+MIRVEK_IME_API char *mirvek_ime_to_script(mirvek_ime *handle, const char *text) { return to_script(handle, text); }
+
+MIRVEK_IME_API char *mirvek_ime_to_trad(mirvek_ime *handle, const char *text) { return to_script(handle, text); }
+
+} // extern "C"
