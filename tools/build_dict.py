@@ -21,6 +21,7 @@ import glob
 import math
 import os
 import re
+import shutil
 import sqlite3
 import struct
 import subprocess
@@ -335,15 +336,19 @@ def calibrate(ps, lm, words):
     """Factors that put pinyin_simp counts and LM probabilities onto p * e^18.
 
     pinyin_simp's own total makes its counts probabilities; SCALE_SHARE is the share of the word
-    mass they stand for.  The LM's Kneser-Ney unigrams are on another scale: they are matched to
-    pinyin_simp by the median log ratio over the multi-character words both hold."""
+    mass they stand for.  The LM's Kneser-Ney unigrams are on another scale, and the ratio between
+    the two falls with frequency.  The LM only fills in words that pinyin_simp lacks, which are
+    rarer than any it holds, so the factor is the median log ratio over the rarest quarter of the
+    multi-character words both hold."""
     total = sum(ps.values())
     k_ps = SCALE_SHARE * math.exp(SCALE_LOG) / total if total else 0.0
     per_word = collections.Counter()
     for (word, _), w in ps.items():
         per_word[word] += w
-    ratios = [math.log(per_word[w]) - lm[w] * math.log(10)
-              for w in words if len(w) > 1 and per_word.get(w, 0) > 0 and w in lm]
+    shared = sorted((per_word[w], w) for w in words
+                    if len(w) > 1 and per_word.get(w, 0) > 0 and w in lm)
+    rarest = shared[:(len(shared) + 3) // 4]
+    ratios = [math.log(n) - lm[w] * math.log(10) for n, w in rarest]
     k_lm = k_ps * math.exp(median(ratios)) if ratios else 0.0
     return k_ps, k_lm, per_word
 
@@ -403,6 +408,24 @@ def make_tables(weights, wubi):
         'wubi86': sorted((code, text, int(w) + 1) for (code, text), w in wubi.items()),
         't9': sorted((k, v, w) for (k, v), w in t9.items()),
     }
+
+
+def assemble(readings, ps, lm, wubi, counts):
+    """The four tables from the sources as read; `readings` and `wubi` lose their traditional
+    entries (counted).  Returns the tables and the figures the report shows."""
+    for word, syl in ps:  # pinyin_simp adds the few (word, reading) pairs sc.dict lacks
+        readings.setdefault(word, {}).setdefault(syl, None)
+    chars = {c for w in readings for c in w} | {c for _, text in wubi for c in text}
+    trad = traditional_only(chars)
+    for w in [w for w in readings if any(c in trad for c in w)]:
+        del readings[w]
+        counts['sc.dict'].filtered['traditional'] += 1
+    for k in [k for k in wubi if any(c in trad for c in k[1])]:
+        del wubi[k]
+        counts['wubi86'].filtered['traditional'] += 1
+    k_ps, k_lm, ps_word = calibrate(ps, lm, readings)
+    weights, decided = word_rows(readings, ps, lm, k_ps, k_lm, ps_word)
+    return make_tables(weights, wubi), {'k_ps': k_ps, 'k_lm': k_lm, 'decided': decided}
 
 
 # ------------------------------------------------------------------ database
@@ -555,6 +578,9 @@ def build(args):
     for path, package in sources:  # every input checked before any work is done
         if not os.path.isfile(path):
             raise missing_package(path, package)
+    for program, package in (('libime_pinyindict', 'libime-bin'), ('opencc', 'opencc')):
+        if shutil.which(program) is None:
+            raise missing_package(program, package)
 
     counts = {name: Counts(name) for name in ('sc.dict', 'pinyin_simp', 'wubi86')}
     readings = read_libime(dump_libime_dict(args.libime_dict), counts['sc.dict'])
@@ -562,6 +588,9 @@ def build(args):
         ps = read_pinyin_simp(f, counts['pinyin_simp'])
     with open(args.wubi, encoding='utf-8') as f:
         wubi = read_wubi(f, counts['wubi86'])
+    for name, rows in (('sc.dict', readings), ('pinyin_simp', ps), ('wubi86', wubi)):
+        if not rows:
+            raise BuildError('%s: no usable rows (%s); has its format changed?' % (name, counts[name]))
     try:
         lm = read_lm_unigrams(args.lm)
     except (ValueError, struct.error, UnicodeDecodeError) as e:
@@ -570,26 +599,11 @@ def build(args):
             'floor weight' % (args.lm, e))
         lm = {}
 
-    # pinyin_simp adds the few (word, reading) pairs sc.dict lacks
-    for word, syl in ps:
-        readings[word].setdefault(syl, None)
-
-    chars = {c for w in readings for c in w} | {c for _, text in wubi for c in text}
-    trad = traditional_only(chars)
-    for w in [w for w in readings if any(c in trad for c in w)]:
-        del readings[w]
-        counts['sc.dict'].filtered['traditional'] += 1
-    for k in [k for k in wubi if any(c in trad for c in k[1])]:
-        del wubi[k]
-        counts['wubi86'].filtered['traditional'] += 1
-
-    k_ps, k_lm, ps_word = calibrate(ps, lm, readings)
-    weights, decided = word_rows(readings, ps, lm, k_ps, k_lm, ps_word)
-    tables = make_tables(weights, wubi)
+    tables, stats = assemble(readings, ps, lm, wubi, counts)
     info = {
         'format': str(FORMAT_VERSION),
         'weights': 'p(word) * e^%g; pinyin_simp x%.6g, language model p x%.6g; floor %d, max %d'
-                   % (SCALE_LOG, k_ps, k_lm, FLOOR_WEIGHT, MAX_WEIGHT),
+                   % (SCALE_LOG, stats['k_ps'], stats['k_lm'], FLOOR_WEIGHT, MAX_WEIGHT),
         'licence': 'derived from data under LGPL-2.1+ (libime-data, libime-data-language-model), '
                    'Apache-2.0 (rime-data-pinyin-simp) and LGPL-3 (rime-data-wubi); see '
                    '/usr/share/doc/<package>/copyright',
@@ -607,9 +621,9 @@ def build(args):
                                               os.path.getsize(args.output)))
     print('  time    %8.1f s' % elapsed)
     print('  weights p(word) * e^%g: pinyin_simp x%.4g, language model p x%.4g'
-          % (SCALE_LOG, k_ps, k_lm))
+          % (SCALE_LOG, stats['k_ps'], stats['k_lm']))
     print('  weight from: ' + ', '.join('%s %s %d' % (kind, src, n)
-                                        for (kind, src), n in sorted(decided.items())))
+                                        for (kind, src), n in sorted(stats['decided'].items())))
     for c in counts.values():
         print('  ' + str(c))
     if args.eval_words and os.path.isfile(args.eval_words):

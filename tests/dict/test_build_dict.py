@@ -1,0 +1,235 @@
+"""The dictionary builder's own logic on tiny inputs; none of the data packages is needed.
+
+Run: PYTHONPATH=tools python3 -m unittest -v test_build_dict   (from tests/dict)"""
+import hashlib
+import math
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+from unittest import mock
+
+import build_dict as bd
+
+BUILDER = bd.__file__
+
+
+class Keys(unittest.TestCase):
+    def test_keypad_digits(self):
+        for key, digits in [('nihao', '64426'), ('zhongguo', '94664486'), ('lve', '583'),
+                            ('abcdefghijklmnopqrstuvwxyz', '22233344455566677778889999'), ('', '')]:
+            with self.subTest(key=key):
+                self.assertEqual(bd.t9_code(key), digits)
+
+    def test_abbreviation_takes_one_letter_per_syllable(self):
+        for syllables, jp in [(('zhong', 'guo'), 'zg'), (('xi', 'an'), 'xa'), (('chang', 'an'), 'ca'),
+                              (('a',), 'a'), ((), '')]:
+            with self.subTest(syllables=syllables):
+                self.assertEqual(bd.jianpin(syllables), jp)
+
+    def test_syllable_normalisation(self):
+        for raw, expected in [('ni', 'ni'), ('NI', 'ni'), ('lü', 'lv'), ('LÜE', 'lve'), ('nu:e', 'nve'),
+                              ('lue', 'lve'), ('nue', 'nve'), ('lv', 'lv'),
+                              # not in the engine's inventory: never typeable, so never stored
+                              ('r', None), ('ng', None), ('m', None), ('lo', None), ('rua', None),
+                              ('ni3', None), ('', None)]:
+            with self.subTest(raw=raw):
+                self.assertEqual(bd.normalise_syllable(raw), expected)
+
+    def test_alias_key_spells_lve_nve_with_u(self):
+        self.assertEqual(bd.alias_key(('hu', 'lve')), 'hulue')
+        self.assertEqual(bd.alias_key(('nve', 'dai')), 'nuedai')
+        self.assertIsNone(bd.alias_key(('lv', 'se')))
+        self.assertIsNone(bd.alias_key(('ni', 'hao')))
+
+
+class Readers(unittest.TestCase):
+    """Malformed lines are skipped and counted; unusable ones are counted by reason."""
+
+    def test_libime_dump(self):
+        lines = ['中国 zhong\'guo 0\n', '行 xing -0.04\n', '行 hang -1.1\n',
+                 'bad line\n', '长城 chang\'cheng x\n', '长 chang nan\n', '\n',   # malformed
+                 'ABC a\'b\'c 0\n', '儿 r 0\n', '中国 zhong 0\n']                  # filtered
+        counts = bd.Counts('sc.dict')
+        readings = bd.read_libime(lines, counts)
+        self.assertEqual(dict(readings), {'中国': {('zhong', 'guo'): 0.0},
+                                          '行': {('xing',): -0.04, ('hang',): -1.1}})
+        self.assertEqual((counts.read, counts.malformed), (10, 4))
+        self.assertEqual(dict(counts.filtered), {'not Han': 1, 'not a syllable': 1,
+                                                 'syllables != characters': 1})
+
+    def test_pinyin_simp_body_after_header(self):
+        text = ('# comment\n---\nname: pinyin_simp\n...\n\n'
+                '的\tde\t100\n的\tdi\t2\n略\tlue\t7\n策略\tce lue\t3\n的\tde\t5\n'
+                '坏\thuai\n坏\thuai\tmany\n\thuai\t3\n')
+        counts = bd.Counts('pinyin_simp')
+        ps = bd.read_pinyin_simp(text.splitlines(keepends=True), counts)
+        self.assertEqual(dict(ps), {('的', ('de',)): 105, ('的', ('di',)): 2,
+                                    ('略', ('lve',)): 7, ('策略', ('ce', 'lve')): 3})
+        self.assertEqual((counts.read, counts.malformed), (8, 3))
+
+    def test_wubi_keeps_codes_and_counts_bad_rows(self):
+        text = '...\n的\tr\t4220000000\n工\ta\t\n中国\tkhlg\t450.5\n中国\tkhlg\t3\nX\tAB\t1\n坏\tabcde\t1\n坏\tab\t-1\n'
+        counts = bd.Counts('wubi86')
+        wubi = bd.read_wubi(text.splitlines(keepends=True), counts)
+        self.assertEqual(wubi, {('r', '的'): 4220000000.0, ('a', '工'): 0.0, ('khlg', '中国'): 450.5})
+        self.assertEqual((counts.read, counts.malformed), (7, 3))
+
+    def test_language_model_rejects_other_files(self):
+        with tempfile.NamedTemporaryFile(suffix='.lm') as f:
+            f.write(b'not a language model' * 10)
+            f.flush()
+            with self.assertRaises(ValueError):
+                bd.read_lm_unigrams(f.name)
+
+
+class Weights(unittest.TestCase):
+    def test_pinyin_simp_shares_split_a_word_over_its_readings(self):
+        readings = {'的': {('de',): 0.0, ('di',): -3.0}, '行': {('xing',): -0.04, ('hang',): -1.1},
+                    '罕': {('han',): 0.0}}
+        ps = {('的', ('de',)): 900.0, ('的', ('di',)): 100.0}
+        ps_word = {'的': 1000.0}
+        lm = {'行': math.log10(0.001)}
+        rows, decided = bd.word_rows(readings, ps, lm, 2.0, 1e6, ps_word)
+        self.assertEqual(rows['的', ('de',)], 1800)
+        self.assertEqual(rows['的', ('di',)], 200)
+        # no per-reading counts: libime's preference splits the LM weight (1000)
+        xing, hang = 10 ** -0.04, 10 ** -1.1
+        self.assertEqual(rows['行', ('xing',)], round(1000 * xing / (xing + hang)))
+        self.assertEqual(rows['行', ('hang',)], round(1000 * hang / (xing + hang)))
+        self.assertEqual(rows['罕', ('han',)], bd.FLOOR_WEIGHT)
+        self.assertEqual(decided, {('characters', 'pinyin_simp'): 1, ('characters', 'language model'): 1,
+                                   ('characters', 'floor'): 1})
+
+    def test_weights_are_integers_between_floor_and_ceiling(self):
+        readings = {'大': {('da',): 0.0}, '小': {('xiao',): 0.0}}
+        ps = {('大', ('da',)): 1e12, ('小', ('xiao',)): 1e-9}
+        rows, _ = bd.word_rows(readings, ps, {}, 1.0, 0.0, {'大': 1e12, '小': 1e-9})
+        self.assertEqual(rows['大', ('da',)], bd.MAX_WEIGHT)
+        self.assertEqual(rows['小', ('xiao',)], bd.FLOOR_WEIGHT)
+        self.assertLess(math.log(bd.MAX_WEIGHT), 15)
+
+    def test_calibration_puts_pinyin_simp_on_the_scale(self):
+        ps = {('中国', ('zhong', 'guo')): 60.0, ('人', ('ren',)): 40.0}
+        k_ps, k_lm, per_word = bd.calibrate(ps, {'中国': math.log10(0.5)}, ['中国', '人'])
+        self.assertAlmostEqual(k_ps * 100, bd.SCALE_SHARE * math.exp(bd.SCALE_LOG))
+        # 中国: count 60 against p = 0.5, so the LM's p maps to 120 counts
+        self.assertAlmostEqual(k_lm, k_ps * 120)
+        self.assertEqual(per_word, {'中国': 60.0, '人': 40.0})
+
+
+class Tables(unittest.TestCase):
+    WEIGHTS = {('中国', ('zhong', 'guo')): 500, ('忽略', ('hu', 'lve')): 40, ('略', ('lve',)): 30,
+               ('疟', ('nve',)): 1, ('中', ('zhong',)): 900, ('钟', ('zhong',)): 80,
+               ('中过', ('zhong', 'guo')): 7}
+
+    def setUp(self):
+        self.tables = bd.make_tables(self.WEIGHTS, {('khlg', '中国'): 1220000000.0, ('a', '工'): 0.0})
+
+    def test_characters_go_to_pinyin_and_words_to_phrase(self):
+        self.assertEqual({r[2] for r in self.tables['phrase']}, {'中国', '中过', '忽略'})
+        self.assertIn(('zhong', '中', 900, 'z'), self.tables['pinyin'])
+        self.assertIn(('zg', 'zhongguo', '中国', 500), self.tables['phrase'])
+
+    def test_alias_rows_lose_ties_and_skip_the_floor(self):
+        self.assertIn(('hl', 'hulue', '忽略', 39), self.tables['phrase'])
+        self.assertIn(('lue', '略', 29), [r[:3] for r in self.tables['pinyin']])
+        self.assertNotIn('nue', [r[0] for r in self.tables['pinyin']])  # 疟 at the floor weight
+
+    def test_t9_holds_each_code_and_text_once_with_the_best_weight(self):
+        t9 = self.tables['t9']
+        self.assertEqual(len({(c, v) for c, v, _ in t9}), len(t9))
+        self.assertIn(('583', '略', 30), t9)  # lve and lue share their digits
+        self.assertIn(('94664486', '中国', 500), t9)
+
+    def test_wubi_keeps_the_table_order_off_zero(self):
+        self.assertEqual(self.tables['wubi86'], [('a', '工', 1), ('khlg', '中国', 1220000001)])
+
+
+class Database(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.out = os.path.join(self.dir.name, 'ciku.db')
+        self.tables = bd.make_tables(Tables.WEIGHTS, {('khlg', '中国'): 12.0})
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_written_file_has_the_tables_and_no_leftovers(self):
+        bd.write_db(self.out, self.tables, {'format': '1'})
+        db = sqlite3.connect(self.out)
+        self.assertEqual(db.execute('PRAGMA user_version').fetchone()[0], bd.FORMAT_VERSION)
+        for name, rows in self.tables.items():
+            self.assertEqual(db.execute('SELECT count(*) FROM ' + name).fetchone()[0], len(rows))
+        self.assertEqual(os.listdir(self.dir.name), ['ciku.db'])
+        self.assertEqual(os.stat(self.out).st_mode & 0o644, 0o644)
+
+    def test_failed_build_keeps_the_old_file(self):
+        with open(self.out, 'wb') as f:
+            f.write(b'previous dictionary')
+        broken = dict(self.tables, phrase=[('zg', None, '中国', 5)])  # NULL in the primary key
+        with self.assertRaises(sqlite3.IntegrityError):
+            bd.write_db(self.out, broken, {})
+        with open(self.out, 'rb') as f:
+            self.assertEqual(f.read(), b'previous dictionary')
+        self.assertEqual(os.listdir(self.dir.name), ['ciku.db'])
+
+    def test_same_input_gives_the_same_bytes_whatever_the_hash_seed(self):
+        # assemble() walks dicts and sets; string hashing differs between processes
+        script = '''if True:
+            import sys, build_dict as bd
+            from unittest import mock
+            readings = {'行': {('xing',): -0.04, ('hang',): -1.1}, '行长': {('hang', 'zhang'): 0.0},
+                        '银行': {('yin', 'hang'): 0.0}, '略': {('lve',): 0.0}, '策略': {('ce', 'lve'): 0.0}}
+            ps = {('行', ('xing',)): 90.0, ('行', ('hang',)): 10.0, ('银行', ('yin', 'hang')): 30.0,
+                  ('策略', ('ce', 'lve')): 5.0, ('领略', ('ling', 'lve')): 2.0}
+            counts = {n: bd.Counts(n) for n in ('sc.dict', 'pinyin_simp', 'wubi86')}
+            with mock.patch.object(bd, 'traditional_only', lambda chars: set()):
+                tables, _ = bd.assemble(readings, ps, {'行长': -4.0}, {('tfhh', '行'): 3.0}, counts)
+            bd.write_db(sys.argv[1], tables, {'format': '1'})
+        '''
+        digests = []
+        for seed in ('1', '2', '3'):
+            out = os.path.join(self.dir.name, 'seed%s.db' % seed)
+            env = dict(os.environ, PYTHONHASHSEED=seed, PYTHONPATH=os.path.dirname(BUILDER))
+            subprocess.run([sys.executable, '-B', '-c', script, out], check=True, env=env)
+            with open(out, 'rb') as f:
+                digests.append(hashlib.sha256(f.read()).hexdigest())
+        self.assertEqual(len(set(digests)), 1)
+
+
+class CommandLine(unittest.TestCase):
+    def run_builder(self, *args, path=None):
+        env = dict(os.environ)
+        if path is not None:
+            env['PATH'] = path
+        return subprocess.run([sys.executable, '-B', BUILDER, *args], capture_output=True, text=True, env=env)
+
+    def test_missing_source_names_the_package(self):
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, 'ciku.db')
+            for option, package in [('--libime-dict', 'libime-data'), ('--pinyin-simp', 'rime-data-pinyin-simp'),
+                                    ('--lm', 'libime-data-language-model'), ('--wubi', 'rime-data-wubi')]:
+                with self.subTest(package=package):
+                    r = self.run_builder('-o', out, option, os.path.join(d, 'absent'))
+                    self.assertEqual(r.returncode, 1)
+                    self.assertIn('install the Debian package %s' % package, r.stderr)
+                    self.assertEqual(os.listdir(d), [])
+
+    def test_missing_program_names_the_package(self):
+        with tempfile.TemporaryDirectory() as d:
+            sources = []
+            for option in ('--libime-dict', '--pinyin-simp', '--lm', '--wubi'):
+                path = os.path.join(d, option.strip('-'))
+                open(path, 'w').close()
+                sources += [option, path]
+            r = self.run_builder('-o', os.path.join(d, 'ciku.db'), *sources, path=d)  # nothing on PATH
+            self.assertEqual(r.returncode, 1)
+            self.assertIn('install the Debian package libime-bin', r.stderr)
+            self.assertNotIn('ciku.db', os.listdir(d))
+
+
+if __name__ == '__main__':
+    unittest.main()
