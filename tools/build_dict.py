@@ -105,10 +105,14 @@ def normalise_syllable(s):
 
 
 def alias_key(syllables):
-    """Key with every lve/nve spelt lue/nue, or None when the reading has neither."""
+    """(key, jp) with every lve/nve spelt lue/nue, or None when the reading has neither.
+
+    The engine splits lue as lu + e, so the alias's abbreviation is the one the engine computes
+    for that key (hulue -> hle); abbreviation lists then hold each word once."""
     if not any(s in ALIAS_SYLLABLES for s in syllables):
         return None
-    return ''.join(ALIAS_SYLLABLES.get(s, s) for s in syllables)
+    split = [part for s in syllables for part in ((s[0] + 'u', 'e') if s in ALIAS_SYLLABLES else (s,))]
+    return ''.join(split), jianpin(split)
 
 
 class Counts:
@@ -395,7 +399,7 @@ def make_tables(weights, wubi):
         table[key, word] = (jp, w)
         alias = alias_key(syl)
         if alias and w > FLOOR_WEIGHT:
-            table.setdefault((alias, word), (jp, w - 1))
+            table.setdefault((alias[0], word), (alias[1], w - 1))
     t9 = {}
     for table in (phrase, pinyin):
         for (key, value), (_, w) in table.items():

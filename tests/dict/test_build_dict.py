@@ -39,8 +39,8 @@ class Keys(unittest.TestCase):
                 self.assertEqual(bd.normalise_syllable(raw), expected)
 
     def test_alias_key_spells_lve_nve_with_u(self):
-        self.assertEqual(bd.alias_key(('hu', 'lve')), 'hulue')
-        self.assertEqual(bd.alias_key(('nve', 'dai')), 'nuedai')
+        self.assertEqual(bd.alias_key(('hu', 'lve')), ('hulue', 'hle'))
+        self.assertEqual(bd.alias_key(('nve', 'dai')), ('nuedai', 'ned'))
         self.assertIsNone(bd.alias_key(('lv', 'se')))
         self.assertIsNone(bd.alias_key(('ni', 'hao')))
 
@@ -134,7 +134,7 @@ class Tables(unittest.TestCase):
         self.assertIn(('zg', 'zhongguo', '中国', 500), self.tables['phrase'])
 
     def test_alias_rows_lose_ties_and_skip_the_floor(self):
-        self.assertIn(('hl', 'hulue', '忽略', 39), self.tables['phrase'])
+        self.assertIn(('hle', 'hulue', '忽略', 39), self.tables['phrase'])
         self.assertIn(('lue', '略', 29), [r[:3] for r in self.tables['pinyin']])
         self.assertNotIn('nue', [r[0] for r in self.tables['pinyin']])  # 疟 at the floor weight
 

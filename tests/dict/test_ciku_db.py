@@ -102,12 +102,16 @@ class Invariants(DictTest):
     BAD_ROWS = {
         'phrase key/jp not lower-case letters':
             "SELECT * FROM phrase WHERE key GLOB '*[^a-z]*' OR jp GLOB '*[^a-z]*' OR key = ''",
-        'phrase jp not one letter per character': 'SELECT * FROM phrase WHERE length(jp) <> length(value)',
+        'phrase jp not one letter per character':  # lue/nue aliases: the engine splits lue as lu + e
+            "SELECT * FROM phrase WHERE length(jp) <> length(value) AND key NOT GLOB '*[ln]ue*'",
+        'alias row doubles its word in an abbreviation list':
+            "SELECT a.* FROM phrase a JOIN phrase b ON a.value = b.value AND a.jp = b.jp AND a.key <> b.key"
+            " WHERE a.key GLOB '*[ln]ue*'",
         'phrase holds a single character': 'SELECT * FROM phrase WHERE length(value) < 2',
         'phrase jp and key start differently': 'SELECT * FROM phrase WHERE substr(jp,1,1) <> substr(key,1,1)',
         'phrase (key, value) twice': 'SELECT key, value FROM phrase GROUP BY key, value HAVING count(*) > 1',
         'pinyin value not one character': 'SELECT * FROM pinyin WHERE length(value) <> 1',
-        'pinyin jp not the first letter': 'SELECT * FROM pinyin WHERE jp <> substr(key,1,1)',
+        'pinyin jp not the first letter': "SELECT * FROM pinyin WHERE jp <> substr(key,1,1) AND key NOT IN ('lue', 'nue')",
         'wubi86 code not 1-4 letters a-z':
             "SELECT * FROM wubi86 WHERE key GLOB '*[^a-z]*' OR length(key) NOT BETWEEN 1 AND 4",
         't9 not digits 2-9': "SELECT * FROM t9 WHERE t9 GLOB '*[^2-9]*' OR t9 = ''",
