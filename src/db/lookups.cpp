@@ -164,9 +164,12 @@ Candidates CikuDb::query_t9(std::string_view digits, std::int64_t limit) const {
     merge(select_candidates(main_, "SELECT value, weight FROM t9 WHERE t9=?1 ORDER BY weight DESC LIMIT ?2", digits,
                             limit));
     if (static_cast<std::int64_t>(out.size()) < limit) {
+        // The range holds the exact rows again; fetch that many more so they
+        // cannot crowd out the longer codes that fill the list.
+        const auto fetch = limit + static_cast<std::int64_t>(out.size());
         merge(select_candidates(main_,
                                 "SELECT value, weight FROM t9 WHERE t9 >= ?1 AND t9 < ?2 ORDER BY weight DESC LIMIT ?3",
-                                digits, std::string_view(next_prefix(digits)), limit));
+                                digits, std::string_view(next_prefix(digits)), fetch));
     }
     return out;
 }

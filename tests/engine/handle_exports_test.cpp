@@ -1,0 +1,135 @@
+// Loading a handle, its configuration files, and the JSON conventions every
+// export shares.
+#include <nlohmann/json.hpp>
+
+#include "ffi/boundary.h"
+#include "fixture.h"
+#include "mirvek_ime.h"
+
+namespace mirvek::test {
+namespace {
+
+// Owns a result string.
+struct Text {
+    explicit Text(char *s) : s_(s) {}
+    ~Text() { mirvek_ime_free_string(s_); }
+    Text(const Text &) = delete;
+    bool null() const { return s_ == nullptr; }
+    std::string str() const { return s_ ? s_ : "<null>"; }
+    char *s_;
+};
+
+class HandleFixture : public DictFixture {
+protected:
+    mirvek_ime *load() { return mirvek_ime_load(dict_path().c_str(), 0); }
+    void write(const std::string &name, const std::string &content) {
+        FILE *f = std::fopen((dict_dir() / name).c_str(), "wb");
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+    }
+    // Loads a handle and returns what it logged apart from the user-db line.
+    std::string load_log(mirvek_ime **out, int sqlite_only = 0) {
+        testing::internal::CaptureStderr();
+        *out = mirvek_ime_load(dict_path().c_str(), sqlite_only);
+        std::string log = testing::internal::GetCapturedStderr();
+        const auto user_line = log.find("[mirvek_ime] user db: ");
+        if (user_line != std::string::npos) {
+            log.erase(user_line, log.find('\n', user_line) + 1 - user_line);
+        }
+        return log;
+    }
+};
+
+TEST_F(HandleFixture, LoadAndFree) {
+    EXPECT_EQ(mirvek_ime_abi_version(), 1);
+    EXPECT_EQ(mirvek_ime_load(nullptr, 0), nullptr);
+    EXPECT_EQ(mirvek_ime_load("\xff\xfe", 0), nullptr);
+    EXPECT_EQ(mirvek_ime_load((dir_ / "missing.db").c_str(), 0), nullptr);
+    mirvek_ime *h = load();
+    ASSERT_NE(h, nullptr);
+    mirvek_ime_free(h);
+    mirvek_ime_free(nullptr);
+    mirvek_ime_free_string(nullptr);
+}
+
+TEST_F(HandleFixture, FuzzyRulesFile) {
+    const std::string fuzzy = (dict_dir() / "fuzzy.txt").string();
+    struct Case {
+        std::string content;
+        std::vector<std::string> rules;
+        std::string log;
+    };
+    const std::vector<Case> cases = {
+        {"# only comments\n\n   \n", {}, "[mirvek_ime] fuzzy rules from \"" + fuzzy + "\": []\n"},
+        {"  an_ang\t\r\n\t# indented comment\r\nz_zh", {"an_ang", "z_zh"},
+         "[mirvek_ime] fuzzy rules from \"" + fuzzy + "\": [\"an_ang\", \"z_zh\"]\n"},
+        {"z_zh\nc_ch\ns_sh\n", {"z_zh", "c_ch", "s_sh"},
+         "[mirvek_ime] fuzzy rules from \"" + fuzzy + "\": [\"z_zh\", \"c_ch\", \"s_sh\"]\n"},
+        {"z_zh\n\xff\n", {"z_zh", "c_ch", "s_sh"}, ""}, // invalid UTF-8 counts as absent
+    };
+    for (const auto &c : cases) {
+        write("fuzzy.txt", c.content);
+        mirvek_ime *h = nullptr;
+        EXPECT_EQ(load_log(&h), c.log);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(ffi::engine(h)->fuzzy_rules, c.rules);
+        mirvek_ime_free(h);
+    }
+    fs::remove(dict_dir() / "fuzzy.txt");
+    mirvek_ime *h = nullptr;
+    EXPECT_EQ(load_log(&h), "");
+    EXPECT_EQ(ffi::engine(h)->fuzzy_rules, (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
+    mirvek_ime_free(h);
+}
+
+TEST_F(HandleFixture, ScriptModeFile) {
+    const std::string path = (dict_dir() / "traditional.txt").string();
+    const std::pair<std::string, int> cases[] = {
+        {"  TraDitional \n", 1}, {"T2S", 2}, {"0", 0}, {"maybe", 0}, {"", 0}, {"simp\r\n", 2}, {"on", 1},
+    };
+    for (const auto &[content, mode] : cases) {
+        write("traditional.txt", content);
+        mirvek_ime *h = nullptr;
+        EXPECT_EQ(load_log(&h), "[mirvek_ime] script mode = " + std::to_string(mode) + " (from \"" + path + "\")\n")
+            << content;
+        EXPECT_EQ(ffi::engine(h)->script_mode, mode) << content;
+        mirvek_ime_free(h);
+    }
+    fs::remove(dict_dir() / "traditional.txt");
+    mirvek_ime *h = nullptr;
+    EXPECT_EQ(load_log(&h), "");
+    EXPECT_EQ(ffi::engine(h)->script_mode, 0);
+    mirvek_ime_free(h);
+}
+
+TEST_F(HandleFixture, SqliteOnlyLogsTheIndexSource) {
+    mirvek_ime *h = nullptr;
+    EXPECT_EQ(load_log(&h, 1), "[mirvek_ime] index source: sqlite\n");
+    mirvek_ime_free(h);
+    EXPECT_EQ(load_log(&h, 0), "");
+    mirvek_ime_free(h);
+}
+
+TEST(JsonResult, EscapesOnlyWhatItMust) {
+    const std::vector<Candidate> list = {{"a\"b\\c\td", -5}, {"中文\x01\x1f\b\f\n\r", 7}};
+    Text json(ffi::json_result(ffi::candidates_json(list)));
+    EXPECT_EQ(json.str(), "[{\"weight\":-5,\"word\":\"a\\\"b\\\\c\\td\"},"
+                          "{\"weight\":7,\"word\":\"中文\\u0001\\u001f\\b\\f\\n\\r\"}]");
+}
+
+TEST(JsonResult, KeysInByteOrderAndShortestDoubles) {
+    nlohmann::json value = nlohmann::json::array();
+    value.push_back({{"sentence", "你好"}, {"score", -12.25}, {"nwords", 1u}});
+    value.push_back({{"score", 0.1}});
+    Text json(ffi::json_result(value));
+    EXPECT_EQ(json.str(), "[{\"nwords\":1,\"score\":-12.25,\"sentence\":\"你好\"},{\"score\":0.1}]");
+}
+
+TEST(JsonResult, InvalidTextBecomesEmptyArrayAndNulMakesNull) {
+    Text bad(ffi::json_result(ffi::candidates_json({{"\xff", 1}})));
+    EXPECT_EQ(bad.str(), "[]");
+    EXPECT_TRUE(Text(ffi::text_result(std::string_view("a\0b", 3))).null());
+}
+
+} // namespace
+} // namespace mirvek::test
