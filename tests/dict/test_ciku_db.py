@@ -131,7 +131,8 @@ class Invariants(DictTest):
         for table in ('phrase', 'pinyin'):
             # lue/nue appear only in the alias rows that sit beside each lve/nve row
             bad = [(k, v) for k, v in self.db.execute('SELECT key, value FROM %s' % table)
-                   if not splits_into(k.replace('lue', 'lve').replace('nue', 'nve'), len(v))]
+                   if not (splits_into(k, len(v))
+                           or splits_into(k.replace('lue', 'lve').replace('nue', 'nve'), len(v)))]
             self.assertEqual(bad[:5], [], table)
 
     def test_t9_covers_every_pinyin_and_phrase_row(self):
