@@ -6,43 +6,70 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace mirvek::s2t {
 
-// What the table knows about one character: its single-character target
-// (0 for none) and the lengths, in characters, of the phrases it starts:
-// bit L for L characters, bit 31 for every length from 31 on.
+// What the table knows about one character: its single-character target,
+// UTF-8 encoded (single_len 0 for none), and whether some phrase starts with it.
 struct CharInfo {
-    char32_t single = 0;
-    std::uint32_t phrase_lengths = 0;
+    std::uint8_t single_len = 0;
+    bool phrase_start = false;
+    char single[4] = {};
+};
+
+// A key of the phrase map: a phrase source, a proper prefix (two or more
+// characters) of a longer source, or both. The prefixes let the matcher
+// extend a match one character at a time and stop at the first miss.
+struct PhraseNode {
+    std::string_view target;
+    bool is_phrase = false;
+    bool is_prefix = false;
 };
 
 class Table {
 public:
-    const CharInfo &info(char32_t c) const;
-    // The target of a phrase source of two or more characters, or null.
-    const std::string_view *phrase(std::string_view source) const;
+    const CharInfo &info(char32_t c) const {
+        const std::size_t page = c >> 8;
+        return pages_[page < page_of_.size() ? page_of_[page] : 0][c & 0xFF];
+    }
+    const PhraseNode *node(std::string_view key) const;
+    // True when no ASCII character has a mapping, so ASCII runs can be skipped whole.
+    bool ascii_unmapped() const { return ascii_unmapped_; }
     std::size_t longest_phrase() const { return longest_phrase_; }
     std::size_t single_count() const { return single_count_; }
-    std::size_t phrase_count() const { return phrases_.size(); }
+    std::size_t phrase_count() const { return phrase_count_; }
 
 private:
     friend Table build(std::string_view source_text);
     CharInfo &slot(char32_t c);
+    PhraseNode &insert(std::string_view key);
+    void rehash(std::size_t capacity);
 
     using Page = std::array<CharInfo, 256>;
-    // The phrases point into this copy of the source text; the string object
-    // lives on the heap, so moving the table keeps them valid.
+    // The phrase map points into this copy of the source text; the string
+    // object lives on the heap, so moving the table keeps those views valid.
     std::unique_ptr<const std::string> text_;
     // Code points by pages of 256; page 0 is all empty and stands for every
     // page without a mapping.
     std::vector<std::uint16_t> page_of_;
     std::vector<Page> pages_;
-    std::unordered_map<std::string_view, std::string_view> phrases_;
+    // The phrase map: open addressing over `nodes_`, built once and never
+    // erased from, which keeps the build free of per-entry allocations.
+    struct Node {
+        std::string_view key;
+        PhraseNode value;
+    };
+    struct Slot {
+        std::uint32_t tag = 0;    // high half of the key's hash
+        std::uint32_t index = 0;  // 1 + index into nodes_; 0 for an empty slot
+    };
+    std::vector<Node> nodes_;
+    std::vector<Slot> slots_;
+    bool ascii_unmapped_ = true;
     std::size_t longest_phrase_ = 1;
     std::size_t single_count_ = 0;
+    std::size_t phrase_count_ = 0;
 };
 
 // Builds a table from lines "source<TAB>target". Lines without a tab, with an

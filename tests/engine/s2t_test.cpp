@@ -153,6 +153,24 @@ TEST(S2t, BytesThatAreNotUtf8PassThrough) {
     EXPECT_FALSE(s2t::may_change(table, "\xE4\xB8"));
 }
 
+// Text and tables without ASCII mappings take a faster path over ASCII runs;
+// a table that maps ASCII must still be honoured.
+TEST(S2t, AsciiMappingsAreHonoured) {
+    const s2t::Table table = s2t::build("a\tA\nbc\tBC\n头\t頭\n");
+    const Case cases[] = {
+        {"abcabd", "ABCAbd"}, {"头a bc头", "頭A BC頭"}, {"xyz 0123456789 xyz", "xyz 0123456789 xyz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(s2t::convert(table, c.input), c.expected);
+    }
+    EXPECT_TRUE(s2t::may_change(table, "0123456789 a"));
+    EXPECT_TRUE(s2t::may_change(table, "0123456789 b"));
+    EXPECT_FALSE(s2t::may_change(table, "0123456789 c"));
+    EXPECT_EQ(s2t::convert(s2t::s2t_table(), "a long ASCII run, then 中国, then ASCII"),
+              "a long ASCII run, then 中國, then ASCII");
+}
+
 TEST(S2t, PreCheckFindsMappedCharactersAndPhraseStarts) {
     const s2t::Table table = s2t::build("后\t後\n皇后\t皇后\n");
     const struct {
