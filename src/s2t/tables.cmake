@@ -10,3 +10,6 @@ add_custom_command(
   COMMENT "Embedding the simplified/traditional mapping texts"
   VERBATIM)
 target_sources(mirvek_core PRIVATE ${MIRVEK_S2T_SOURCE})
+# The texts are derived from OpenCC's dictionaries (Apache-2.0): its notice
+# travels with the library.
+install(FILES ${PROJECT_SOURCE_DIR}/data/LICENSE.OpenCC DESTINATION ${CMAKE_INSTALL_DOCDIR})
