@@ -25,6 +25,9 @@ inline std::mutex MAIN_WRITE_LOCK;
 // begin with `prefix` (among keys made of lower-case letters and digits).
 std::string next_prefix(std::string_view prefix);
 
+// The failure of a write that needs the user database when it could not be opened.
+inline constexpr const char *kNoUserDatabase = "用户数据目录不可写（user.db 打不开）";
+
 enum class NameList { Blacklist, Whitelist };
 const char *table_name(NameList list);
 

@@ -53,7 +53,7 @@ Status learn_word(const CikuDb &store, std::string_view key, std::string_view va
     // Without a user database nothing would be stored, yet the add reports
     // success; the caller must not be told the word was saved.
     if (store.user() == nullptr) {
-        return Failure{"用户数据目录不可写（user.db 打不开）"};
+        return Failure{kNoUserDatabase};
     }
     if (auto added = store.add_user_word(key, value); !added) {
         return added;

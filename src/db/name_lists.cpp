@@ -73,7 +73,7 @@ std::vector<NameListEntry> CikuDb::read_name_list(NameList list) const {
 Result<std::int64_t> CikuDb::write_name_list(NameList list, std::string_view value,
                                              std::optional<std::string_view> reason) const {
     if (!user_) {
-        return Failure{"用户数据目录不可写（user.db 打不开）"};
+        return Failure{kNoUserDatabase};
     }
     const std::lock_guard lock(MAIN_WRITE_LOCK);
     const std::string table = table_name(list);
