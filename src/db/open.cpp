@@ -119,7 +119,7 @@ void migrate_old_user_db(const db::Connection &user, const fs::path &old_path, c
 } // namespace
 
 Result<CikuDb> CikuDb::open(const std::string &path) {
-    auto main = db::Connection::open(path, SQLITE_OPEN_READONLY);
+    auto main = db::Connection::open(path, SQLITE_OPEN_READONLY, true);
     if (!main) {
         return main.failure();
     }
@@ -148,7 +148,7 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
 
     const fs::path user_path = user_dir / user_file;
     auto user = db::Connection::open(user_path.string(),
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, true);
     if (!user) {
         return store;
     }

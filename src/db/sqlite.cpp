@@ -4,24 +4,62 @@
 
 namespace mirvek::db {
 
-Result<Connection> Connection::open(const std::string &path, int flags) {
+Result<Connection> Connection::open(const std::string &path, int flags, bool keep_statements) {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection conn(raw);
     if (rc != SQLITE_OK) {
         return Failure{raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)};
     }
+    if (keep_statements) {
+        conn.cache_ = std::make_unique<StatementCache>();
+    }
     return conn;
 }
 
+Connection::StatementCache::~StatementCache() {
+    for (auto &[sql, entry] : entries) {
+        sqlite3_finalize(entry.stmt);
+    }
+}
+
 Result<Statement> Connection::prepare(std::string_view sql) const {
+    StatementCache::Entry *cached = nullptr;
+    if (cache_) {
+        auto [it, inserted] = cache_->entries.try_emplace(std::string(sql));
+        // A statement still in use (a nested lookup with the same text) gets
+        // a private copy instead.
+        if (!it->second.in_use) {
+            cached = &it->second;
+            if (cached->stmt != nullptr) {
+                cached->in_use = true;
+                return Statement(cached->stmt, &cached->in_use);
+            }
+        }
+    }
     sqlite3_stmt *raw = nullptr;
-    const int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-    Statement stmt(raw);
+    const int rc = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
+                                      cached ? SQLITE_PREPARE_PERSISTENT : 0, &raw, nullptr);
     if (rc != SQLITE_OK || raw == nullptr) {
+        sqlite3_finalize(raw);
         return Failure{rc != SQLITE_OK ? message() : std::string("empty statement")};
     }
-    return stmt;
+    if (cached) {
+        cached->stmt = raw;
+        cached->in_use = true;
+        return Statement(raw, &cached->in_use);
+    }
+    return Statement(raw, nullptr);
+}
+
+void Statement::Release::operator()(sqlite3_stmt *stmt) const {
+    if (in_use == nullptr) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    *in_use = false;
 }
 
 Status Connection::exec(const char *sql) const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "util/result.h"
 
@@ -19,8 +20,11 @@ class Statement;
 class Connection {
 public:
     // `flags` are sqlite3_open_v2 flags; SQLITE_OPEN_NOMUTEX is always added
-    // because a connection belongs to one thread at a time.
-    static Result<Connection> open(const std::string &path, int flags);
+    // because a connection belongs to one thread at a time. A long-lived
+    // connection keeps its prepared statements for reuse, which saves the
+    // parse on every keystroke; a statement goes back reset, so no read lock
+    // outlives the call that used it.
+    static Result<Connection> open(const std::string &path, int flags, bool keep_statements = false);
 
     Result<Statement> prepare(std::string_view sql) const;
     // Runs a batch of statements separated by semicolons.
@@ -41,8 +45,18 @@ private:
     struct Closer {
         void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
     };
+    struct StatementCache {
+        struct Entry {
+            sqlite3_stmt *stmt = nullptr;
+            bool in_use = false;
+        };
+        std::unordered_map<std::string, Entry> entries;
+        ~StatementCache();
+    };
     explicit Connection(sqlite3 *db) : db_(db) {}
     std::unique_ptr<sqlite3, Closer> db_;
+    // Declared after db_ so its statements are finalized before the close.
+    std::unique_ptr<StatementCache> cache_;
 };
 
 class Statement {
@@ -72,11 +86,13 @@ public:
 
 private:
     friend class Connection;
-    struct Finalizer {
-        void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+    // Finalizes a statement of its own, or hands a cached one back reset.
+    struct Release {
+        bool *in_use = nullptr;
+        void operator()(sqlite3_stmt *stmt) const;
     };
-    explicit Statement(sqlite3_stmt *stmt) : stmt_(stmt) {}
-    std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+    Statement(sqlite3_stmt *stmt, bool *in_use) : stmt_(stmt, Release{in_use}) {}
+    std::unique_ptr<sqlite3_stmt, Release> stmt_;
 };
 
 template <class... Args>
