@@ -1,0 +1,166 @@
+#include "commands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <initializer_list>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "engine.h"
+
+namespace mirvek::cli {
+namespace {
+
+using nlohmann::json;
+
+// A JSON array of objects as one line per object: the named members, tab-separated.
+int print_rows(const std::optional<std::string> &answer, const Args &a, std::initializer_list<const char *> columns) {
+    if (!answer) {
+        return fail("no answer for this input (is it valid UTF-8?)");
+    }
+    if (a.json) {
+        std::cout << *answer << '\n';
+        return 0;
+    }
+    for (const auto &row : json::parse(*answer)) {
+        std::string line;
+        for (const char *column : columns) {
+            if (!line.empty()) {
+                line += '\t';
+            }
+            const auto &value = row.at(column);
+            line += value.is_string() ? value.get<std::string>() : value.dump();
+        }
+        std::cout << line << '\n';
+    }
+    return 0;
+}
+
+int print_text(const std::string &text, const Args &a) {
+    std::cout << (a.json ? json(text).dump() : text) << '\n';
+    return 0;
+}
+
+int print_number(std::int64_t number) {
+    std::cout << number << '\n';
+    return 0;
+}
+
+// An edit's count: 0 is a failure, anything else is reported as done.
+int report_edit(std::int64_t changed, const Args &a, const std::string &done, const std::string &failed) {
+    if (changed == 0) {
+        return fail(failed);
+    }
+    std::cout << (a.json ? std::to_string(changed) : done) << '\n';
+    return 0;
+}
+
+std::string entries(std::int64_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
+
+std::string word_and_key(const Args &a) { return a.text + " (" + a.key + ")"; }
+
+constexpr std::initializer_list<const char *> kCandidateColumns{"word", "weight"};
+
+} // namespace
+
+int fail(const std::string &message) {
+    std::cerr << "mirvek: " << message << '\n';
+    return 1;
+}
+
+int query(mirvek_ime *e, const Args &a) {
+    return print_rows(take(mirvek_ime_query(e, a.text.c_str())), a, kCandidateColumns);
+}
+
+int t9(mirvek_ime *e, const Args &a) {
+    return print_rows(take(mirvek_ime_query_t9(e, a.text.c_str())), a, kCandidateColumns);
+}
+
+int wubi(mirvek_ime *e, const Args &a) {
+    return print_rows(take(mirvek_ime_query_wubi(e, a.text.c_str())), a, kCandidateColumns);
+}
+
+int decode(mirvek_ime *e, const Args &a) {
+    return print_rows(take(mirvek_ime_decode(e, a.text.c_str(), a.count)), a, {"sentence", "score", "nwords"});
+}
+
+int classify(mirvek_ime *e, const Args &a) {
+    const std::int32_t code = mirvek_ime_classify(e, a.text.c_str());
+    if (a.json) {
+        return print_number(code);
+    }
+    static constexpr const char *kNames[] = {"empty", "pinyin", "english", "letter"};
+    std::cout << (code >= 0 && code <= 3 ? kNames[code] : "unknown") << '\n';
+    return 0;
+}
+
+int pinyin(mirvek_ime *e, const Args &a) {
+    const auto reading = take(mirvek_ime_pinyin_for(e, a.text.c_str()));
+    if (!reading) {
+        return fail("no reading known for " + a.text);
+    }
+    return print_text(*reading, a);
+}
+
+int convert(mirvek_ime *e, const Args &a) {
+    mirvek_ime_set_script(e, a.s2t ? 1 : 2);
+    return print_text(take(mirvek_ime_to_script(e, a.text.c_str())).value_or(""), a);
+}
+
+int dict_search(mirvek_ime *e, const Args &a) {
+    return print_rows(take(mirvek_ime_dict_search_page(e, a.text.c_str(), a.limit, a.offset)), a,
+                      {"key", "value", "weight"});
+}
+
+int dict_count(mirvek_ime *e, const Args &a) { return print_number(mirvek_ime_dict_count(e, a.text.c_str())); }
+
+int dict_add(mirvek_ime *e, const Args &a) {
+    return report_edit(mirvek_ime_main_upsert(e, a.key.c_str(), a.text.c_str(), a.weight), a,
+                       "saved " + word_and_key(a) + " with weight " + std::to_string(a.weight),
+                       "could not save " + word_and_key(a));
+}
+
+int dict_delete(mirvek_ime *e, const Args &a) {
+    const std::int32_t n = mirvek_ime_main_delete(e, a.key.c_str(), a.text.c_str());
+    return report_edit(n, a, "deleted " + entries(n), "nothing deleted for " + word_and_key(a));
+}
+
+int dict_max_weight(mirvek_ime *e, const Args &a) {
+    return print_number(mirvek_ime_main_max_weight(e, a.key.c_str()));
+}
+
+int user_list(mirvek_ime *e, const Args &a) {
+    return print_rows(take(mirvek_ime_user_list(e)), a, {"key", "value", "weight"});
+}
+
+int user_add(mirvek_ime *e, const Args &a) {
+    return report_edit(mirvek_ime_user_add(e, a.key.c_str(), a.text.c_str()), a, "learned " + word_and_key(a),
+                       "could not learn " + word_and_key(a));
+}
+
+int user_remove(mirvek_ime *e, const Args &a) {
+    const std::int32_t n = mirvek_ime_user_remove(e, a.key.c_str(), a.text.c_str());
+    return report_edit(n, a, "removed " + entries(n), "nothing removed for " + word_and_key(a));
+}
+
+int user_clear(mirvek_ime *e, const Args &a) {
+    return report_edit(mirvek_ime_user_clear(e), a, "cleared the learned words", "could not clear the learned words");
+}
+
+int list_show(mirvek_ime *e, const Args &a, const WordList &list) {
+    return print_rows(take(list.get(e)), a, {"value", "reason"});
+}
+
+int list_add(mirvek_ime *e, const Args &a, const WordList &list) {
+    return report_edit(list.add(e, a.text.c_str(), a.reason.c_str()), a,
+                       "added " + a.text + " to the " + list.name,
+                       "could not add " + a.text + " to the " + list.name);
+}
+
+int list_remove(mirvek_ime *e, const Args &a, const WordList &list) {
+    return report_edit(list.remove(e, a.text.c_str()), a, "removed " + a.text + " from the " + list.name,
+                       a.text + " is not on the " + list.name);
+}
+
+} // namespace mirvek::cli

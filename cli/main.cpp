@@ -1,0 +1,169 @@
+// mirvek: the engine on the command line. Without a subcommand it types: a
+// live session on a terminal, pinyin line by line in a pipe.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
+#include "commands.h"
+#include "engine.h"
+#include "session.h"
+
+namespace {
+
+using mirvek::cli::Args;
+using Command = std::function<int(mirvek_ime *)>;
+
+std::string default_db() {
+    std::error_code ec;
+    return std::filesystem::exists(MIRVEK_BUILT_DICT, ec) ? MIRVEK_BUILT_DICT : MIRVEK_INSTALLED_DICT;
+}
+
+// Opens the engine. Its load-time notes on standard error (where the user
+// database is, which rules were read) are shown only when asked for.
+mirvek::cli::Handle load(const std::string &db, bool verbose) {
+    if (verbose) {
+        return mirvek::cli::Handle{mirvek_ime_load(db.c_str(), 0)};
+    }
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) {
+        dup2(null, STDERR_FILENO);
+    }
+    mirvek::cli::Handle engine{mirvek_ime_load(db.c_str(), 0)};
+    if (saved >= 0 && null >= 0) {
+        dup2(saved, STDERR_FILENO);
+    }
+    for (const int fd : {saved, null}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    return engine;
+}
+
+// A subcommand that runs `body` once parsing is done.
+CLI::App *command(CLI::App &parent, const char *name, const char *description, Command &chosen, Args &args,
+                  int (*body)(mirvek_ime *, const Args &)) {
+    auto *sub = parent.add_subcommand(name, description);
+    sub->callback([&chosen, &args, body] { chosen = [&args, body](mirvek_ime *e) { return body(e, args); }; });
+    return sub;
+}
+
+void word_list_commands(CLI::App &app, const mirvek::cli::WordList &list, const char *description, Command &chosen,
+                        Args &args) {
+    auto *group = app.add_subcommand(list.name, description);
+    group->require_subcommand(1);
+    const auto bind = [&](int (*body)(mirvek_ime *, const Args &, const mirvek::cli::WordList &)) {
+        return [&chosen, &args, &list, body] {
+            chosen = [&args, &list, body](mirvek_ime *e) { return body(e, args, list); };
+        };
+    };
+    group->add_subcommand("list", "Show the listed words and their reasons")->callback(bind(mirvek::cli::list_show));
+    auto *add = group->add_subcommand("add", "Put a word on the list");
+    add->add_option("word", args.text, "The word")->required();
+    add->add_option("reason", args.reason, "Why it is listed");
+    add->callback(bind(mirvek::cli::list_add));
+    auto *remove = group->add_subcommand("remove", "Take a word off the list");
+    remove->add_option("word", args.text, "The word")->required();
+    remove->callback(bind(mirvek::cli::list_remove));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    namespace cmd = mirvek::cli;
+    Args args;
+    std::string db = default_db();
+    bool verbose = false;
+    Command chosen;
+
+    CLI::App app{"Mirvek pinyin input on the command line.\n"
+                 "Without a subcommand: an interactive typing session on a terminal, or, when standard input is\n"
+                 "not a terminal, one line of pinyin in and its best candidate out per line.",
+                 "mirvek"};
+    app.fallthrough();
+    app.require_subcommand(0, 1);
+    app.add_option("--db", db, "Main dictionary (ciku.db)")->capture_default_str();
+    app.add_flag("--json", args.json, "Print the engine's JSON instead of text");
+    app.add_flag("-v,--verbose", verbose, "Show the engine's notes from loading the dictionary");
+
+    command(app, "query", "Ranked pinyin candidates", chosen, args, cmd::query)
+        ->add_option("pinyin", args.text, "Typed letters")->required();
+    auto *decode = command(app, "decode", "Sentence readings of a pinyin string", chosen, args, cmd::decode);
+    decode->add_option("pinyin", args.text, "Typed letters")->required();
+    decode->add_option("-n,--count", args.count, "How many readings")->capture_default_str();
+    command(app, "t9", "Candidates for telephone-keypad digits", chosen, args, cmd::t9)
+        ->add_option("digits", args.text, "Keypad digits 2-9")->required();
+    command(app, "wubi", "Candidates for a Wubi 86 code", chosen, args, cmd::wubi)
+        ->add_option("code", args.text, "Wubi code")->required();
+    command(app, "classify", "Whether the text reads as pinyin, English or a single letter", chosen, args,
+            cmd::classify)
+        ->add_option("text", args.text, "Typed text")->required();
+    command(app, "pinyin", "The pinyin of a word", chosen, args, cmd::pinyin)
+        ->add_option("word", args.text, "A word in Chinese characters")->required();
+    auto *convert = command(app, "convert", "Convert between simplified and traditional characters", chosen, args,
+                            cmd::convert);
+    convert->add_option("text", args.text, "Text to convert")->required();
+    auto *direction = convert->add_option_group("direction");
+    direction->add_flag("--s2t", args.s2t, "Simplified to traditional");
+    direction->add_flag("--t2s", args.t2s, "Traditional to simplified");
+    direction->require_option(1);
+
+    auto *dict = app.add_subcommand("dict", "Search and edit the main dictionary");
+    dict->require_subcommand(1);
+    auto *search = command(*dict, "search", "Words whose pinyin (or, for Chinese text, whose word) begins with the query",
+                           chosen, args, cmd::dict_search);
+    search->add_option("query", args.text, "Pinyin or word prefix; empty for all");
+    search->add_option("--limit", args.limit, "Rows per page")->capture_default_str();
+    search->add_option("--offset", args.offset, "Rows to skip")->capture_default_str();
+    command(*dict, "count", "Count the rows a search would find", chosen, args, cmd::dict_count)
+        ->add_option("query", args.text, "Pinyin or word prefix; empty for all");
+    auto *add = command(*dict, "add", "Add a word or change its weight", chosen, args, cmd::dict_add);
+    add->add_option("key", args.key, "Full pinyin")->required();
+    add->add_option("word", args.text, "The word")->required();
+    add->add_option("weight", args.weight, "Its weight")->required();
+    auto *remove = command(*dict, "delete", "Delete a word", chosen, args, cmd::dict_delete);
+    remove->add_option("key", args.key, "Full pinyin")->required();
+    remove->add_option("word", args.text, "The word")->required();
+    command(*dict, "max-weight", "The largest weight stored under a pinyin key", chosen, args, cmd::dict_max_weight)
+        ->add_option("key", args.key, "Full pinyin")->required();
+
+    auto *user = app.add_subcommand("user", "The words learned from typing");
+    user->require_subcommand(1);
+    command(*user, "list", "Show the learned words, oldest first", chosen, args, cmd::user_list);
+    auto *learn = command(*user, "add", "Teach a word under a key", chosen, args, cmd::user_add);
+    learn->add_option("key", args.key, "Typed letters")->required();
+    learn->add_option("word", args.text, "The word")->required();
+    auto *forget = command(*user, "remove", "Forget a learned word", chosen, args, cmd::user_remove);
+    forget->add_option("key", args.key, "Typed letters")->required();
+    forget->add_option("word", args.text, "The word")->required();
+    command(*user, "clear", "Forget every learned word", chosen, args, cmd::user_clear);
+
+    word_list_commands(app, cmd::kBlacklist, "Words never offered", chosen, args);
+    word_list_commands(app, cmd::kWhitelist, "Words always kept", chosen, args);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+
+    try {
+        const cmd::Handle engine = load(db, verbose);
+        if (!engine) {
+            return cmd::fail("cannot load the dictionary " + db);
+        }
+        if (chosen) {
+            return chosen(engine.get());
+        }
+        return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get()) : cmd::run_pipe(engine.get(), args.json);
+    } catch (const std::exception &e) {
+        return cmd::fail(e.what());
+    }
+}

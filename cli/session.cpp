@@ -1,0 +1,94 @@
+#include "session.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "composer.h"
+#include "engine.h"
+#include "terminal.h"
+
+namespace mirvek::cli {
+namespace {
+
+constexpr const char *kHint =
+    "mirvek: type pinyin. Space or 1-9 choose, - = or , . page, Return types the letters, Escape clears,\r\n"
+    "Ctrl+T cycles simplified/traditional, Ctrl+D ends and prints the text.\r\n";
+
+// The committed text on one line, line breaks shown as arrows.
+std::string text_line(const Composer &composer) {
+    std::string line = "> ";
+    for (const char c : composer.text()) {
+        line += c == '\n' ? std::string("↵") : std::string(1, c);
+    }
+    return line;
+}
+
+// The letters and the page of candidates: "nihao  1.你好 2.拟好 ...  (1/3)".
+std::string panel_line(const Composer &composer) {
+    if (!composer.notice().empty()) {
+        return composer.notice();
+    }
+    if (composer.buffer().empty()) {
+        return {};
+    }
+    std::string line = composer.buffer() + " ";
+    const auto &candidates = composer.candidates();
+    const std::size_t first = composer.page() * Composer::kPageSize;
+    for (std::size_t i = first; i < candidates.size() && i < first + Composer::kPageSize; ++i) {
+        line += " " + std::to_string(i - first + 1) + "." + candidates[i];
+    }
+    if (composer.page_count() > 1) {
+        line += "  (" + std::to_string(composer.page() + 1) + "/" + std::to_string(composer.page_count()) + ")";
+    }
+    return line;
+}
+
+} // namespace
+
+int run_interactive(mirvek_ime *engine) {
+    Composer composer(engine);
+    {
+        RawMode raw(STDIN_FILENO);
+        if (!raw.ok()) {
+            std::cerr << "mirvek: cannot put the terminal in raw mode\n";
+            return 1;
+        }
+        write_all(STDERR_FILENO, kHint);
+        Screen screen(STDERR_FILENO);
+        screen.draw(text_line(composer), panel_line(composer));
+        while (!composer.ended()) {
+            const auto key = read_key(STDIN_FILENO);
+            if (key && key->kind == Key::Kind::Interrupt) {
+                screen.erase();
+                return 130;
+            }
+            composer.press(key.value_or(Key{Key::Kind::End, {}}));
+            if (!composer.ended()) {
+                screen.draw(text_line(composer), panel_line(composer));
+            }
+        }
+        screen.erase();
+    }
+    std::cout << composer.text() << std::endl;
+    return 0;
+}
+
+int run_pipe(mirvek_ime *engine, bool json) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const auto begin = line.find_first_not_of(" \t\r");
+        line = begin == std::string::npos ? std::string() : line.substr(begin, line.find_last_not_of(" \t\r") - begin + 1);
+        const auto answer = take(mirvek_ime_query(engine, line.c_str()));
+        if (json) {
+            std::cout << answer.value_or("null") << std::endl;
+            continue;
+        }
+        const auto words = answer ? candidate_words(*answer, 1) : std::vector<std::string>{};
+        std::cout << (words.empty() ? line : words.front()) << std::endl;
+    }
+    return 0;
+}
+
+} // namespace mirvek::cli

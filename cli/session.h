@@ -1,0 +1,16 @@
+#pragma once
+// The two ways of typing without a subcommand: a live session on a terminal,
+// and one line of pinyin in, one line of text out in a pipe.
+#include <mirvek_ime.h>
+
+namespace mirvek::cli {
+
+// Reads keys from standard input (a terminal), draws on standard error and
+// prints the typed text on standard output at the end. Returns the exit status.
+int run_interactive(mirvek_ime *engine);
+
+// For each line of standard input, prints its best candidate (the line itself
+// when there is none) or, with json, the engine's candidate array.
+int run_pipe(mirvek_ime *engine, bool json);
+
+} // namespace mirvek::cli

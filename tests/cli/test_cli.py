@@ -1,0 +1,392 @@
+"""The mirvek executable, run for real: subcommands against a small dictionary
+written here, the pipe mode, the interactive session on a pseudo-terminal, and
+the installed copy."""
+
+import fcntl
+import json
+import os
+import pty
+import select
+import shutil
+import sqlite3
+import struct
+import subprocess
+import tempfile
+import termios
+import unittest
+
+MIRVEK = os.environ.get("MIRVEK_CLI", "mirvek")
+BUILD_DIR = os.environ.get("MIRVEK_BUILD_DIR")
+
+FIXTURE_SQL = """
+CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
+CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
+CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
+CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
+INSERT INTO phrase VALUES
+  ('nh','nihao','你好',50000), ('nh','nihao','拟好',300), ('nhm','nihaoma','你好吗',2000),
+  ('zg','zhongguo','中国',90000), ('zg','zhonggong','中共',800), ('zgr','zhongguoren','中国人',7000),
+  ('wm','women','我们',80000), ('tf','toufa','头发',6000), ('bj','beijing','北京',30000);
+INSERT INTO pinyin VALUES
+  ('ni','你',80000,'n'), ('ni','尼',5000,'n'), ('ni','泥',3000,'n'), ('ni','逆',2500,'n'),
+  ('ni','腻',2000,'n'), ('ni','拟',1500,'n'), ('ni','妮',1200,'n'), ('ni','倪',1000,'n'),
+  ('ni','匿',800,'n'), ('ni','溺',600,'n'), ('ni','霓',400,'n'),
+  ('hao','好',90000,'h'), ('hao','号',20000,'h'), ('zhong','中',95000,'z'), ('guo','国',85000,'g'),
+  ('wo','我',99000,'w'), ('men','们',70000,'m'), ('ma','吗',30000,'m');
+INSERT INTO wubi86 VALUES ('wqiy','你',500), ('wqvb','你好',300), ('khlg','中国',900);
+INSERT INTO t9 VALUES ('64426','你好',50000), ('64','你',80000), ('94664486','中国',90000);
+"""
+
+
+class Fixture(unittest.TestCase):
+    """A fresh dictionary and user data directory per test."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mirvek-cli-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        os.mkdir(os.path.join(self.dir, "dict"))
+        self.db = os.path.join(self.dir, "dict", "ciku.db")
+        with sqlite3.connect(self.db) as con:
+            con.executescript(FIXTURE_SQL)
+        con.close()
+        self.env = dict(os.environ, MIRVEK_IME_DATA=os.path.join(self.dir, "user"))
+
+    def run_cli(self, *args, stdin=b"", exe=MIRVEK):
+        argv = [exe, "--db", self.db, *args]
+        return subprocess.run(argv, input=stdin, capture_output=True, env=self.env, timeout=60)
+
+    def ok(self, *args):
+        """Stdout of a run that must succeed."""
+        r = self.run_cli(*args)
+        self.assertEqual(r.returncode, 0, f"{args}: {r.stderr.decode()}")
+        return r.stdout.decode()
+
+    def fails(self, *args, status=1):
+        """Stderr of a run that must fail with `status`."""
+        r = self.run_cli(*args)
+        self.assertEqual(r.returncode, status, f"{args}: {r.stdout.decode()}")
+        self.assertEqual(r.stdout, b"", args)
+        return r.stderr.decode()
+
+    def words(self, *args):
+        return [line.split("\t")[0] for line in self.ok(*args).splitlines()]
+
+
+class Commands(Fixture):
+    def test_candidate_queries_print_word_and_weight_or_the_engines_json(self):
+        cases = [
+            (("query", "nihao"), "你好\t50000"),
+            (("t9", "64426"), "你好\t50000"),
+            (("wubi", "wqvb"), "你好\t300"),
+            (("decode", "nihao", "-n", "1"), "你好\t"),
+        ]
+        for args, first_line in cases:
+            with self.subTest(args=args):
+                out = self.ok(*args)
+                self.assertTrue(out.startswith(first_line), out)
+                raw = self.ok("--json", *args)
+                self.assertEqual(raw, self.ok(*args, "--json"))
+                self.assertEqual(raw.count("\n"), 1)
+                parsed = json.loads(raw)
+                self.assertEqual(len(parsed), len(out.splitlines()))
+        self.assertTrue(self.ok("--json", "query", "nihao").startswith('[{"weight":50000,"word":"你好"},'))
+        self.assertEqual(len(self.ok("decode", "nihao", "-n", "1").splitlines()), 1)
+
+    def test_nothing_found_succeeds_with_no_rows(self):
+        self.assertEqual(self.ok("query", "qqqq"), "")
+        self.assertEqual(self.ok("--json", "query", "qqqq"), "[]\n")
+        self.assertEqual(self.ok("dict", "count", "qqqq"), "0\n")
+
+    def test_lookups(self):
+        cases = [
+            (("classify", "nihao"), "pinyin\n"),
+            (("classify", "x"), "letter\n"),
+            (("classify", ""), "empty\n"),
+            (("--json", "classify", "nihao"), "1\n"),
+            (("pinyin", "中国"), "zhongguo\n"),
+            (("--json", "pinyin", "中国"), '"zhongguo"\n'),
+            (("convert", "--s2t", "中国头发"), "中國頭髮\n"),
+            (("convert", "--t2s", "中國頭髮"), "中国头发\n"),
+            (("--json", "convert", "--s2t", "中国"), '"中國"\n'),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.ok(*args), expected)
+        self.assertEqual(self.fails("pinyin", "無此詞").strip(), "mirvek: no reading known for 無此詞")
+
+    def test_dictionary_editing(self):
+        self.assertIn("saved", self.ok("dict", "add", "ceshi", "测试", "700"))
+        self.assertEqual(self.ok("dict", "search", "ceshi"), "ceshi\t测试\t700\n")
+        self.assertEqual(self.ok("dict", "count", "ceshi"), "1\n")
+        self.assertEqual(self.ok("dict", "max-weight", "ceshi"), "700\n")
+        self.assertEqual(self.words("query", "ceshi"), ["测试"])
+        self.assertEqual(self.ok("--json", "dict", "add", "ceshi", "测试", "900"), "1\n")
+        with sqlite3.connect(self.db) as con:
+            self.assertEqual(con.execute("SELECT weight FROM phrase WHERE value='测试'").fetchall(), [(900,)])
+        con.close()
+        self.assertEqual(self.ok("dict", "delete", "ceshi", "测试"), "deleted 1 entry\n")
+        err = self.fails("dict", "delete", "ceshi", "测试")
+        self.assertEqual(err, "mirvek: nothing deleted for 测试 (ceshi)\n")
+        self.assertEqual(self.ok("dict", "count", "ceshi"), "0\n")
+        self.assertEqual(self.ok("dict", "max-weight", "ceshi"), "0\n")
+
+    def test_dictionary_search_pages(self):
+        everything = self.ok("dict", "search").splitlines()
+        self.assertEqual(len(everything), int(self.ok("dict", "count")))
+        self.assertEqual(self.ok("dict", "search", "--limit", "2", "--offset", "1").splitlines(), everything[1:3])
+        self.assertEqual(self.ok("dict", "search", "中国"), "zhongguo\t中国\t90000\nzhongguoren\t中国人\t7000\n")
+        rows = json.loads(self.ok("--json", "dict", "search", "nihao"))
+        self.assertEqual([r["value"] for r in rows], ["你好", "你好吗", "拟好"])
+        self.assertTrue(all(r["source"] == "phrase" for r in rows))
+
+    def test_learned_words(self):
+        self.assertEqual(self.ok("user", "list"), "")
+        self.assertEqual(self.ok("user", "add", "nihao", "拟好"), "learned 拟好 (nihao)\n")
+        self.assertEqual(self.words("query", "nihao")[0], "拟好")
+        self.ok("user", "add", "women", "我们")
+        self.assertEqual([line.split("\t")[:2] for line in self.ok("user", "list").splitlines()],
+                         [["nihao", "拟好"], ["women", "我们"]])
+        self.assertEqual([r["value"] for r in json.loads(self.ok("--json", "user", "list"))], ["拟好", "我们"])
+        self.assertEqual(self.ok("user", "remove", "nihao", "拟好"), "removed 1 entry\n")
+        self.assertEqual(self.fails("user", "remove", "nihao", "拟好"), "mirvek: nothing removed for 拟好 (nihao)\n")
+        self.assertEqual(self.words("query", "nihao")[0], "你好")
+        self.ok("user", "clear")
+        self.assertEqual(self.ok("--json", "user", "list"), "[]\n")
+
+    def test_word_lists(self):
+        for name in ("blacklist", "whitelist"):
+            with self.subTest(name):
+                self.assertEqual(self.ok(name, "list"), "")
+                self.assertEqual(self.ok(name, "add", "你好", "test"), f"added 你好 to the {name}\n")
+                self.ok(name, "add", "中国")
+                self.assertEqual(self.ok(name, "list").splitlines(), ["你好\ttest", "中国\t"])
+                self.assertEqual(json.loads(self.ok("--json", name, "list"))[0], {"reason": "test", "value": "你好"})
+                self.assertEqual(self.ok(name, "remove", "中国"), f"removed 中国 from the {name}\n")
+                self.assertEqual(self.fails(name, "remove", "中国"), f"mirvek: 中国 is not on the {name}\n")
+        self.assertNotIn("你好", self.words("query", "nihao"))
+        self.ok("blacklist", "remove", "你好")
+        self.assertIn("你好", self.words("query", "nihao"))
+
+    def test_a_missing_dictionary_fails_with_one_line(self):
+        self.db = os.path.join(self.dir, "absent.db")
+        for args in (("query", "nihao"), ("user", "list"), ()):
+            with self.subTest(args=args):
+                err = self.fails(*args)
+                self.assertEqual(err, f"mirvek: cannot load the dictionary {self.db}\n")
+
+    def test_usage_errors_exit_2(self):
+        cases = [
+            ("bogus",),
+            ("query",),
+            ("query", "a", "b"),
+            ("decode", "nihao", "-n", "many"),
+            ("convert", "中国"),
+            ("convert", "--s2t", "--t2s", "中国"),
+            ("dict",),
+            ("dict", "add", "ceshi", "测试", "heavy"),
+            ("user", "add", "nihao"),
+            ("blacklist",),
+            ("whitelist", "drop", "你好"),
+            ("--no-such-option",),
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                self.assertNotEqual(self.fails(*args, status=2), "")
+        self.assertEqual(self.ok("dict", "count"), str(9) + "\n", "usage errors must not touch the dictionary")
+
+    def test_help_on_every_level(self):
+        for path in ((), ("query",), ("convert",), ("dict",), ("dict", "search"), ("dict", "max-weight"),
+                     ("user",), ("user", "clear"), ("blacklist", "add"), ("whitelist",)):
+            with self.subTest(path=path):
+                out = self.ok(*path, "--help")
+                self.assertIn("Usage: " + " ".join(("mirvek",) + path), out)
+
+
+class Pipe(Fixture):
+    def test_one_best_candidate_per_line(self):
+        r = self.run_cli(stdin="nihao\nzhongguo\n\n  women \t\r\nqqqq\nwo".encode())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode(), "你好\n中国\n\n我们\nqqqq\n我\n")
+        self.assertEqual(self.ok("user", "list"), "", "the pipe mode learns nothing")
+
+    def test_json_gives_the_candidate_array_per_line(self):
+        r = self.run_cli("--json", stdin=b"nihao\nqqqq\n\xff\n")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        lines = r.stdout.decode().splitlines()
+        self.assertEqual(json.loads(lines[0])[0], {"weight": 50000, "word": "你好"})
+        self.assertEqual(lines[1:], ["[]", "null"])
+
+    def test_text_that_is_not_utf8_comes_back_unchanged(self):
+        r = self.run_cli(stdin=b"\xffni\nnihao\n")
+        self.assertEqual((r.returncode, r.stdout), (0, b"\xffni\n" + "你好\n".encode()))
+
+
+class Session:
+    """mirvek on a pseudo-terminal: keys go in, the drawn lines come back."""
+
+    REDRAW = b"\x1b[J"
+
+    def __init__(self, fixture, *args):
+        self.master, self.slave = pty.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 120, 0, 0))
+        self.proc = subprocess.Popen([MIRVEK, "--db", fixture.db, *args], stdin=self.slave, stdout=subprocess.PIPE,
+                                     stderr=self.slave, env=fixture.env, start_new_session=True)
+        self.seen = b""
+        fixture.addCleanup(self.close)
+        self._wait_for(1)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.proc.stdout.close()
+        os.close(self.master)
+        os.close(self.slave)
+
+    def _wait_for(self, redraws):
+        while self.seen.count(self.REDRAW) < redraws:
+            ready, _, _ = select.select([self.master], [], [], 10)
+            if not ready:
+                raise AssertionError(f"no redraw; screen so far: {self.seen!r}")
+            self.seen += os.read(self.master, 4096)
+
+    def key(self, data):
+        """Sends one key and waits until the session has redrawn."""
+        count = self.seen.count(self.REDRAW)
+        os.write(self.master, data)
+        self._wait_for(count + 1)
+
+    def type(self, text):
+        for ch in text:
+            self.key(ch.encode())
+
+    def lines(self):
+        """The committed-text line and the panel line, as last drawn."""
+        top, bottom = self.seen.rsplit(self.REDRAW, 1)[1].decode().split("\r\n")
+        return top, bottom
+
+    def end(self, key=b"\x04"):
+        """Ends the session with `key`; returns its exit status and standard output."""
+        os.write(self.master, key)
+        out = self.proc.stdout.read().decode()
+        return self.proc.wait(timeout=10), out
+
+
+class Interactive(Fixture):
+    def query(self, pinyin):
+        return self.words("query", pinyin)
+
+    def test_typing_and_space_commit_the_first_candidate_and_learn_it(self):
+        s = Session(self)
+        s.type("nihao")
+        self.assertEqual(s.lines(), ("> ", "nihao  1.你好 2.拟好 3.你好吗"))
+        s.key(b" ")
+        self.assertEqual(s.lines(), ("> 你好", ""))
+        s.type("women ")
+        self.assertEqual(s.end(), (0, "你好我们\n"))
+        self.assertEqual([line.split("\t")[:2] for line in self.ok("user", "list").splitlines()],
+                         [["nihao", "你好"], ["women", "我们"]])
+
+    def test_digits_choose_on_the_shown_page(self):
+        s = Session(self)
+        page_down, page_up = b"\x1b[6~", b"\x1b[5~"
+        expected = ""
+        # (paging keys, then the digit, and the candidate that digit picks)
+        cases = [
+            ([b"="], b"1", 5),
+            ([b".", b".", b".", b"-"], b"2", 6),  # no page after the third
+            ([b","], b"2", 1),  # nor before the first
+            ([], b"7", 6),  # digits past 5 reach into the next page
+            ([page_down, page_up, page_down], b"3", 7),
+        ]
+        for paging, digit, index in cases:
+            with self.subTest(paging=paging, digit=digit):
+                candidates = self.query("ni")  # learning reorders them
+                self.assertEqual(len(candidates), 11)
+                s.type("ni")
+                self.assertEqual(s.lines()[1], "ni  " + " ".join(f"{i + 1}.{w}" for i, w in enumerate(candidates[:5]))
+                                 + "  (1/3)")
+                for key in paging:
+                    s.key(key)
+                s.key(digit)
+                expected += candidates[index]
+                self.assertEqual(s.lines(), ("> " + expected, ""))
+        s.type("ni=")
+        self.assertIn("(2/3)", s.lines()[1])
+        expected += self.query("ni")[5] + "9"
+        s.key(b"9")  # beyond the list: commits the first candidate of the page, then types itself
+        self.assertEqual(s.end(), (0, expected + "\n"))
+
+    def test_english_is_offered_as_typed_and_not_learned(self):
+        s = Session(self)
+        s.type("world")
+        self.assertEqual(s.lines()[1], "world  1.world")
+        s.key(b" ")
+        self.assertEqual(s.end(), (0, "world\n"))
+        self.assertEqual(self.ok("user", "list"), "")
+
+    def test_return_escape_and_backspace(self):
+        s = Session(self)
+        s.type("nihao")
+        s.key(b"\x7f")
+        self.assertEqual(s.lines()[1].split()[0], "niha")
+        s.key(b"\x1b")
+        self.assertEqual(s.lines(), ("> ", ""))
+        s.type("hao")
+        s.key(b"\r")
+        self.assertEqual(s.lines(), ("> hao", ""))
+        s.key(b"\x7f")  # with nothing composed, BackSpace edits the text
+        s.key(b" ")
+        s.key(b"\r")
+        s.type("x")
+        s.key(b"\x7f")
+        self.assertEqual(s.lines(), ("> ha ↵", ""))
+        self.assertEqual(s.end(), (0, "ha \n\n"))
+        self.assertEqual(self.ok("user", "list"), "", "letters typed with Return are not learned")
+
+    def test_punctuation_and_keys_that_end_a_composition(self):
+        s = Session(self)
+        s.type(',""A')
+        self.assertEqual(s.lines()[0], "> ，“”A")
+        s.type('"nihao ')
+        s.type('"')  # a composition in between starts the quotes over
+        s.type("nihao;")  # ends the composition, then arrives as itself
+        s.type("ni\t")
+        self.assertEqual(s.end(), (0, "，“”A“你好“你好;你\n"))
+
+    def test_ctrl_t_cycles_the_script_mode_and_learns_the_unconverted_word(self):
+        s = Session(self)
+        for label, word in (("简→繁", "中國"), ("繁→简", "中国"), ("不转换", "中国")):
+            s.key(b"\x14")
+            self.assertEqual(s.lines()[1], label)
+            s.type("zhongguo ")
+            self.assertTrue(s.lines()[0].endswith(word), s.lines())
+        self.assertEqual(s.end(), (0, "中國中国中国\n"))
+        self.assertEqual({line.split("\t")[1] for line in self.ok("user", "list").splitlines()}, {"中国"})
+
+    def test_ending(self):
+        for key, status, out in ((b"\x04", 0, "你好\n"), (b"\x03", 130, "")):
+            with self.subTest(key=key):
+                s = Session(self)
+                s.type("nihao")
+                self.assertEqual(s.end(key), (status, out))
+                attrs = termios.tcgetattr(s.slave)
+                self.assertTrue(attrs[3] & termios.ECHO and attrs[3] & termios.ICANON, "terminal left raw")
+
+
+@unittest.skipUnless(BUILD_DIR, "needs MIRVEK_BUILD_DIR")
+class Installed(Fixture):
+    def test_the_installed_copy_finds_its_engine(self):
+        stage = os.path.join(self.dir, "stage")
+        subprocess.run(["cmake", "--install", BUILD_DIR], env=dict(os.environ, DESTDIR=stage), check=True,
+                       capture_output=True)
+        found = [os.path.join(d, "mirvek") for d, _, files in os.walk(stage) if "mirvek" in files
+                 and d.endswith("/bin")]
+        self.assertEqual(len(found), 1, found)
+        r = self.run_cli("query", "nihao", exe=found[0])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.decode().startswith("你好\t50000\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()
