@@ -148,6 +148,15 @@ int main(int argc, char **argv) {
     word_list_commands(app, cmd::kBlacklist, "Words never offered", chosen, args);
     word_list_commands(app, cmd::kWhitelist, "Words always kept", chosen, args);
 
+    // Subcommand help lists only the subcommand's own options.
+    const std::function<void(CLI::App &)> add_footer = [&](CLI::App &parent) {
+        for (auto *sub : parent.get_subcommands({})) {
+            sub->footer("Options of mirvek itself may follow: --db PATH, --json, -v/--verbose.");
+            add_footer(*sub);
+        }
+    };
+    add_footer(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
