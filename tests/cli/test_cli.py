@@ -90,7 +90,9 @@ class Commands(Fixture):
                 parsed = json.loads(raw)
                 self.assertEqual(len(parsed), len(out.splitlines()))
         self.assertTrue(self.ok("--json", "query", "nihao").startswith('[{"weight":50000,"word":"你好"},'))
-        self.assertEqual(len(self.ok("decode", "nihao", "-n", "1").splitlines()), 1)
+        sentence, score, words = self.ok("decode", "nihao", "-n", "1").rstrip("\n").split("\t")
+        self.assertEqual((sentence, words), ("你好", "1"))
+        self.assertEqual(float(score), json.loads(self.ok("--json", "decode", "nihao", "-n", "1"))[0]["score"])
 
     def test_nothing_found_succeeds_with_no_rows(self):
         self.assertEqual(self.ok("query", "qqqq"), "")
