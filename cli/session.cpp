@@ -25,15 +25,14 @@ std::string text_line(const Composer &composer) {
     return line;
 }
 
-// The letters and the page of candidates: "nihao  1.你好 2.拟好 ...  (1/3)".
+// The letters (or, right after Ctrl+T, the new script mode) and the page of
+// candidates: "nihao  1.你好 2.拟好 ...  (1/3)".
 std::string panel_line(const Composer &composer) {
-    if (!composer.notice().empty()) {
-        return composer.notice();
-    }
+    std::string line = composer.notice().empty() ? composer.buffer() : composer.notice();
     if (composer.buffer().empty()) {
-        return {};
+        return line;
     }
-    std::string line = composer.buffer() + " ";
+    line += " ";
     const auto &candidates = composer.candidates();
     const std::size_t first = composer.page() * Composer::kPageSize;
     for (std::size_t i = first; i < candidates.size() && i < first + Composer::kPageSize; ++i) {

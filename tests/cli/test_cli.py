@@ -363,7 +363,11 @@ class Interactive(Fixture):
             self.assertEqual(s.lines()[1], label)
             s.type("zhongguo ")
             self.assertTrue(s.lines()[0].endswith(word), s.lines())
-        self.assertEqual(s.end(), (0, "中國中国中国\n"))
+        s.type("zhongguo")
+        s.key(b"\x14")  # the mode shows in place of the letters, which stay
+        self.assertEqual(s.lines()[1], "简→繁  1.中国 2.中国人")
+        s.key(b" ")
+        self.assertEqual(s.end(), (0, "中國中国中国中國\n"))
         self.assertEqual({line.split("\t")[1] for line in self.ok("user", "list").splitlines()}, {"中国"})
 
     def test_ending(self):
