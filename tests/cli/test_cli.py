@@ -176,6 +176,10 @@ class Commands(Fixture):
                 err = self.fails(*args)
                 self.assertEqual(err, f"mirvek: cannot load the dictionary {self.db}\n")
 
+    def test_the_engines_load_notes_show_only_when_verbose(self):
+        self.assertEqual(self.run_cli("query", "nihao").stderr, b"")
+        self.assertIn(b"[mirvek_ime] ", self.run_cli("-v", "query", "nihao").stderr)
+
     def test_usage_errors_exit_2(self):
         cases = [
             ("bogus",),
