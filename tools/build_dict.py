@@ -10,6 +10,8 @@ Sources (Debian paths by default; each one names the package to install):
   libime-data-language-model  zh_CN.lm       unigram probabilities, for words pinyin_simp lacks
   rime-data-wubi              wubi86         Wubi 86 codes and their order
   opencc                      opencc t2s     drops traditional-only characters
+  python3-jieba (optional)    dict.txt       more words with corpus counts; their readings are
+                                             derived from the words and characters above
 
 Pinyin-side weights estimate p(word) * e^18 (see docs/dictionary.md for why).  The output is
 written to a temporary file beside the target and renamed into place, so an interrupted build
@@ -73,6 +75,15 @@ SCALE_LOG = 18.0               # weights are p(word) * e^18: the decoder's ln(w)
 SCALE_SHARE = 0.67             # share of e^18 that pinyin_simp's counts stand for (docs/dictionary.md)
 MAX_WEIGHT = int(math.exp(15))  # below e^15: no word scores above zero even with penalty 15
 FLOOR_WEIGHT = 1
+
+# A character's reading inside a word it is not listed with is taken only when that reading has at
+# least this share of the character's readings in the listed words (还 hai/huan, 行 xing/hang stay
+# undecided).  On sc.dict's own words, derived as if unknown, 0.9 keeps 96 % of them and gets
+# 99.5 % of those right.
+DERIVE_SHARE = 0.9
+DERIVE_MAX_PIECE = 8           # longest known word tried as a piece of a new one
+JIEBA_DICT = '/usr/lib/python3/dist-packages/jieba/dict.txt'
+JIEBA_RELIABLE = 100           # jieba counts from here on are corpus counts, not placeholders
 
 
 class BuildError(Exception):
@@ -235,6 +246,26 @@ def read_wubi(lines, counts):
     return result
 
 
+def read_jieba(lines, counts):
+    """word -> corpus count from jieba's dict.txt (`word count [part of speech]`), words of two or
+    more Han characters only."""
+    result = {}
+    for line in lines:
+        counts.read += 1
+        parts = line.split()
+        if len(parts) not in (2, 3) or not parts[1].isdigit():
+            counts.malformed += 1
+            continue
+        word, count = parts[0], int(parts[1])
+        if not HAN.match(word):
+            counts.filtered['not Han'] += 1
+        elif len(word) < 2:
+            counts.filtered['single character'] += 1
+        elif count > 0:
+            result[word] = max(count, result.get(word, 0))
+    return result
+
+
 def dump_libime_dict(path):
     """Lines of `libime_pinyindict -d sc.dict` (package libime-bin)."""
     fd, tmp = tempfile.mkstemp(suffix='.txt')
@@ -336,14 +367,16 @@ def median(xs):
     return (xs[n // 2] + xs[(n - 1) // 2]) / 2
 
 
-def calibrate(ps, lm, words):
-    """Factors that put pinyin_simp counts and LM probabilities onto p * e^18.
+def calibrate(ps, lm, words, jieba=None):
+    """Factors that put pinyin_simp counts, LM probabilities and jieba counts onto p * e^18.
 
     pinyin_simp's own total makes its counts probabilities; SCALE_SHARE is the share of the word
     mass they stand for.  The LM's Kneser-Ney unigrams are on another scale, and the ratio between
     the two falls with frequency.  The LM only fills in words that pinyin_simp lacks, which are
     rarer than any it holds, so the factor is the median log ratio over the rarest quarter of the
-    multi-character words both hold."""
+    multi-character words both hold.  jieba's counts are corpus counts too, but its smallest ones
+    (2, 3) are placeholders for listed words; its factor is the median log ratio to pinyin_simp
+    over the words both hold where jieba's count is a real one."""
     total = sum(ps.values())
     k_ps = SCALE_SHARE * math.exp(SCALE_LOG) / total if total else 0.0
     per_word = collections.Counter()
@@ -354,14 +387,19 @@ def calibrate(ps, lm, words):
     rarest = shared[:(len(shared) + 3) // 4]
     ratios = [math.log(n) - lm[w] * math.log(10) for n, w in rarest]
     k_lm = k_ps * math.exp(median(ratios)) if ratios else 0.0
-    return k_ps, k_lm, per_word
+    jieba = jieba or {}
+    ratios = [math.log(per_word[w] / n) for w, n in sorted(jieba.items())
+              if n >= JIEBA_RELIABLE and per_word.get(w, 0) > 0]
+    k_jb = k_ps * math.exp(median(ratios)) if ratios else 0.0
+    return k_ps, k_lm, k_jb, per_word
 
 
-def word_rows(readings, ps, lm, k_ps, k_lm, ps_word):
+def word_rows(readings, ps, lm, k_ps, k_lm, ps_word, jieba=None, k_jb=0.0):
     """(word, syllables) -> weight.  The word's weight is pinyin_simp's count, else the LM's
-    probability, else the floor; it is split over the readings by pinyin_simp's per-reading
-    counts where it has them, else by libime's reading preference."""
+    probability, else jieba's count, else the floor; it is split over the readings by
+    pinyin_simp's per-reading counts where it has them, else by libime's reading preference."""
     rows, decided = {}, collections.Counter()
+    jieba = jieba or {}
     for word in sorted(readings):
         rd = readings[word]
         kind = 'characters' if len(word) == 1 else 'words'
@@ -369,6 +407,8 @@ def word_rows(readings, ps, lm, k_ps, k_lm, ps_word):
             total, source = ps_word[word] * k_ps, 'pinyin_simp'
         elif word in lm and k_lm:
             total, source = 10 ** lm[word] * k_lm, 'language model'
+        elif word in jieba and k_jb:
+            total, source = jieba[word] * k_jb, 'jieba'
         else:
             total, source = FLOOR_WEIGHT, 'floor'
         decided[kind, source] += 1
@@ -383,6 +423,100 @@ def word_rows(readings, ps, lm, k_ps, k_lm, ps_word):
             w = int(round(total * shares[syl] / norm))
             rows[word, syl] = min(MAX_WEIGHT, max(FLOOR_WEIGHT, w))
     return rows, decided
+
+
+class ReadingGuesser:
+    """Readings for words no source spells, from the words and characters that are spelt.
+
+    A new word is cut into the fewest known pieces.  A known word of two or more characters
+    stands for its dominant reading; a lone character for the reading it has in most of the
+    listed words that hold it (行 is xing alone but often hang inside words, so it is undecided).
+    A piece whose best reading has less than DERIVE_SHARE of its weight stands for all of its
+    readings.  The word gets a reading only when every fewest-piece cut gives the same one."""
+
+    def __init__(self, readings, ps, share=DERIVE_SHARE):
+        self.readings, self.share = readings, share
+        ps_word = collections.Counter()
+        for (word, _), n in ps.items():
+            ps_word[word] += n
+        self.ps, self.ps_word = ps, ps_word
+        inside = collections.defaultdict(collections.Counter)  # char -> syllable -> words
+        for word in sorted(readings):
+            rd = readings[word]
+            if len(word) > 1:
+                for syl in rd:
+                    for ch, s in zip(word, syl):
+                        inside[ch][s] += 1.0 / len(rd)
+        self.inside = inside
+        self.cache = {}
+
+    def _shares(self, piece):
+        rd = self.readings[piece]
+        if len(piece) == 1 and self.inside.get(piece):
+            seen = self.inside[piece]
+            shares = {syl: seen.get(syl[0], 0.0) for syl in rd}
+            if sum(shares.values()) > 0:
+                return shares
+        if self.ps_word.get(piece, 0) > 0:
+            shares = {syl: self.ps.get((piece, syl), 0.0) for syl in rd}
+            if sum(shares.values()) > 0:
+                return shares
+        return {syl: 10 ** pref if pref is not None else 0.0 for syl, pref in rd.items()}
+
+    def piece_readings(self, piece):
+        """The readings a known piece may stand for, sorted."""
+        if piece not in self.cache:
+            shares = self._shares(piece)
+            total = sum(shares.values())
+            best = max(sorted(shares), key=lambda syl: shares[syl])
+            if total > 0 and shares[best] >= self.share * total:
+                self.cache[piece] = [best]
+            else:
+                self.cache[piece] = sorted(shares)
+        return self.cache[piece]
+
+    def guess(self, word):
+        """The reading of `word` as a tuple of syllables, or None when unknown or undecided."""
+        n = len(word)
+        # best[i]: (pieces, up to two readings) of the fewest-piece cuts of word[:i]; two are
+        # enough to know that the reading is undecided
+        best = [None] * (n + 1)
+        best[0] = (0, [()])
+        for i in range(1, n + 1):
+            for j in range(max(0, i - DERIVE_MAX_PIECE), i):
+                piece = word[j:i]
+                if best[j] is None or piece not in self.readings:
+                    continue
+                pieces = best[j][0] + 1
+                if best[i] is not None and pieces > best[i][0]:
+                    continue
+                found = [] if best[i] is None or pieces < best[i][0] else best[i][1]
+                for head in best[j][1]:
+                    for syl in self.piece_readings(piece):
+                        if head + syl not in found and len(found) < 2:
+                            found.append(head + syl)
+                best[i] = (pieces, found)
+        if best[n] is None or len(best[n][1]) != 1:
+            return None
+        return best[n][1][0]
+
+
+def add_guessed_words(readings, ps, jieba, counts):
+    """Give jieba's words that no source spells the reading ReadingGuesser derives; words whose
+    reading stays undecided are left out (counted)."""
+    guesser = ReadingGuesser(readings, ps)
+    added = {}
+    for word in sorted(jieba):
+        if word in readings:
+            continue
+        syl = guesser.guess(word)
+        if syl is None:
+            counts.filtered['reading undecided'] += 1
+        else:
+            added[word] = {syl: 0.0}
+    readings.update(added)
+    counts.filtered['added'] += len(added)
+    return len(added)
 
 
 def make_tables(weights, wubi):
@@ -414,11 +548,14 @@ def make_tables(weights, wubi):
     }
 
 
-def assemble(readings, ps, lm, wubi, counts):
+def assemble(readings, ps, lm, wubi, counts, jieba=None):
     """The four tables from the sources as read; `readings` and `wubi` lose their traditional
-    entries (counted).  Returns the tables and the figures the report shows."""
+    entries (counted), and `readings` gains jieba's words whose reading can be derived.  Returns
+    the tables and the figures the report shows."""
     for word, syl in ps:  # pinyin_simp adds the few (word, reading) pairs sc.dict lacks
         readings.setdefault(word, {}).setdefault(syl, None)
+    if jieba:
+        add_guessed_words(readings, ps, jieba, counts['jieba'])
     chars = {c for w in readings for c in w} | {c for _, text in wubi for c in text}
     trad = traditional_only(chars)
     for w in [w for w in readings if any(c in trad for c in w)]:
@@ -427,9 +564,10 @@ def assemble(readings, ps, lm, wubi, counts):
     for k in [k for k in wubi if any(c in trad for c in k[1])]:
         del wubi[k]
         counts['wubi86'].filtered['traditional'] += 1
-    k_ps, k_lm, ps_word = calibrate(ps, lm, readings)
-    weights, decided = word_rows(readings, ps, lm, k_ps, k_lm, ps_word)
-    return make_tables(weights, wubi), {'k_ps': k_ps, 'k_lm': k_lm, 'decided': decided}
+    k_ps, k_lm, k_jb, ps_word = calibrate(ps, lm, readings, jieba)
+    weights, decided = word_rows(readings, ps, lm, k_ps, k_lm, ps_word, jieba, k_jb)
+    return make_tables(weights, wubi), {'k_ps': k_ps, 'k_lm': k_lm, 'k_jb': k_jb,
+                                        'decided': decided}
 
 
 # ------------------------------------------------------------------ database
@@ -566,6 +704,9 @@ def parse_args(argv):
     p.add_argument('--pinyin-simp', default='/usr/share/rime-data/pinyin_simp.dict.yaml')
     p.add_argument('--lm', default=default_lm(), help="libime's zh_CN.lm")
     p.add_argument('--wubi', default='/usr/share/rime-data/wubi86.dict.yaml')
+    p.add_argument('--jieba', default=JIEBA_DICT,
+                   help="python3-jieba's dict.txt (optional: if absent, the build warns and goes "
+                        "on without it; '' leaves it out)")
     p.add_argument('--eval-words', default=default_eval_words(),
                    help='word<TAB>pinyin list whose coverage the report shows (skipped if absent)')
     return p.parse_args(argv)
@@ -573,6 +714,25 @@ def parse_args(argv):
 
 def log(*parts):
     print(*parts, file=sys.stderr, flush=True)
+
+
+def load_jieba(path, counts):
+    """jieba's word counts, or {} with a warning: the dictionary is complete without them, only
+    smaller.  An empty path leaves jieba out on purpose."""
+    if not path:
+        return {}
+    if not os.path.isfile(path):
+        log('build_dict: warning: %s not found; built without its words (install the Debian '
+            'package python3-jieba to add them)' % path)
+        return {}
+    tally = Counts('jieba')
+    with open(path, encoding='utf-8') as f:
+        jieba = read_jieba(f, tally)
+    if not jieba:
+        log('build_dict: warning: %s has no usable rows (%s); built without it' % (path, tally))
+        return {}
+    counts['jieba'] = tally
+    return jieba
 
 
 def build(args):
@@ -603,17 +763,20 @@ def build(args):
             'floor weight' % (args.lm, e))
         lm = {}
 
-    tables, stats = assemble(readings, ps, lm, wubi, counts)
+    jieba = load_jieba(args.jieba, counts)
+    tables, stats = assemble(readings, ps, lm, wubi, counts, jieba)
     info = {
         'format': str(FORMAT_VERSION),
-        'weights': 'p(word) * e^%g; pinyin_simp x%.6g, language model p x%.6g; floor %d, max %d'
-                   % (SCALE_LOG, stats['k_ps'], stats['k_lm'], FLOOR_WEIGHT, MAX_WEIGHT),
+        'weights': 'p(word) * e^%g; pinyin_simp x%.6g, language model p x%.6g, jieba x%.6g; '
+                   'floor %d, max %d' % (SCALE_LOG, stats['k_ps'], stats['k_lm'], stats['k_jb'],
+                                         FLOOR_WEIGHT, MAX_WEIGHT),
         'licence': 'derived from data under LGPL-2.1+ (libime-data, libime-data-language-model), '
-                   'Apache-2.0 (rime-data-pinyin-simp) and LGPL-3 (rime-data-wubi); see '
-                   '/usr/share/doc/<package>/copyright',
+                   'Apache-2.0 (rime-data-pinyin-simp), LGPL-3 (rime-data-wubi) and Expat '
+                   '(python3-jieba, when installed); see /usr/share/doc/<package>/copyright',
     }
-    for package in ('libime-data', 'libime-data-language-model', 'rime-data-pinyin-simp',
-                    'rime-data-wubi', 'opencc'):
+    packages = ['libime-data', 'libime-data-language-model', 'rime-data-pinyin-simp',
+                'rime-data-wubi', 'opencc'] + (['python3-jieba'] if jieba else [])
+    for package in packages:
         info['package:' + package] = package_version(package)
     write_db(args.output, tables, info)
     elapsed = time.monotonic() - started
@@ -624,8 +787,8 @@ def build(args):
     print('  size    %8.1f MB (%d bytes)' % (os.path.getsize(args.output) / 1e6,
                                               os.path.getsize(args.output)))
     print('  time    %8.1f s' % elapsed)
-    print('  weights p(word) * e^%g: pinyin_simp x%.4g, language model p x%.4g'
-          % (SCALE_LOG, stats['k_ps'], stats['k_lm']))
+    print('  weights p(word) * e^%g: pinyin_simp x%.4g, language model p x%.4g, jieba x%.4g'
+          % (SCALE_LOG, stats['k_ps'], stats['k_lm'], stats['k_jb']))
     print('  weight from: ' + ', '.join('%s %s %d' % (kind, src, n)
                                         for (kind, src), n in sorted(stats['decided'].items())))
     for c in counts.values():

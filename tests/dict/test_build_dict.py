@@ -77,6 +77,28 @@ class Readers(unittest.TestCase):
         self.assertEqual(wubi, {('r', '的'): 4220000000.0, ('a', '工'): 0.0, ('khlg', '中国'): 450.5})
         self.assertEqual((counts.read, counts.malformed), (7, 3))
 
+    def test_jieba_words_of_two_or_more_han_characters(self):
+        lines = ['第一个 4092 m\n', '的 318825 uj\n', 'AT&T 3 nz\n', '中国 100\n', '中国 7 ns\n',
+                 '磁盘 x n\n', '坏\n', '\n', '零次 0 m\n']
+        counts = bd.Counts('jieba')
+        self.assertEqual(bd.read_jieba(lines, counts), {'第一个': 4092, '中国': 100})
+        self.assertEqual((counts.read, counts.malformed), (9, 3))
+        self.assertEqual(dict(counts.filtered), {'not Han': 1, 'single character': 1})
+
+    def test_missing_or_empty_jieba_only_warns(self):
+        with tempfile.TemporaryDirectory() as d:
+            empty = os.path.join(d, 'dict.txt')
+            open(empty, 'w').close()
+            for path, says in [(os.path.join(d, 'absent.txt'), 'python3-jieba'), (empty, 'no usable rows')]:
+                with self.subTest(path=path), mock.patch.object(bd, 'log') as log:
+                    counts = {}
+                    self.assertEqual(bd.load_jieba(path, counts), {})
+                    self.assertIn(says, log.call_args[0][0])
+                    self.assertNotIn('jieba', counts)
+        with mock.patch.object(bd, 'log') as log:
+            self.assertEqual(bd.load_jieba('', {}), {})   # left out on purpose: no warning
+            log.assert_not_called()
+
     def test_language_model_rejects_other_files(self):
         with tempfile.NamedTemporaryFile(suffix='.lm') as f:
             f.write(b'not a language model' * 10)
@@ -113,11 +135,76 @@ class Weights(unittest.TestCase):
 
     def test_calibration_puts_pinyin_simp_on_the_scale(self):
         ps = {('中国', ('zhong', 'guo')): 60.0, ('人', ('ren',)): 40.0}
-        k_ps, k_lm, per_word = bd.calibrate(ps, {'中国': math.log10(0.5)}, ['中国', '人'])
+        k_ps, k_lm, k_jb, per_word = bd.calibrate(ps, {'中国': math.log10(0.5)}, ['中国', '人'])
         self.assertAlmostEqual(k_ps * 100, bd.SCALE_SHARE * math.exp(bd.SCALE_LOG))
         # 中国: count 60 against p = 0.5, so the LM's p maps to 120 counts
         self.assertAlmostEqual(k_lm, k_ps * 120)
+        self.assertEqual(k_jb, 0.0)  # no jieba, no factor
         self.assertEqual(per_word, {'中国': 60.0, '人': 40.0})
+
+    def test_jieba_calibrated_on_real_counts_only(self):
+        ps = {('中国', ('zhong', 'guo')): 60.0, ('银行', ('yin', 'hang')): 30.0, ('人', ('ren',)): 10.0}
+        r = bd.JIEBA_RELIABLE
+        # 中国 and 银行 say one jieba count is worth half a pinyin_simp count; 人 is a single
+        # character and 中华 a placeholder count, neither of which may move the factor
+        jieba = {'中国': 120 * r, '银行': 60 * r, '人': r, '中华': r - 1}
+        _, _, k_jb, _ = bd.calibrate(ps, {}, list(jieba), jieba)
+        k_ps = bd.SCALE_SHARE * math.exp(bd.SCALE_LOG) / 100
+        self.assertAlmostEqual(k_jb, k_ps / (2 * r))
+
+    def test_jieba_weighs_only_words_the_other_sources_lack(self):
+        readings = {'中国': {('zhong', 'guo'): 0.0}, '长城': {('chang', 'cheng'): 0.0},
+                    '第一个': {('di', 'yi', 'ge'): 0.0}, '罕见词': {('han', 'jian', 'ci'): 0.0}}
+        ps = {('中国', ('zhong', 'guo')): 10.0}
+        jieba = {'中国': 1000, '长城': 1000, '第一个': 400}
+        rows, decided = bd.word_rows(readings, ps, {'长城': -3.0}, 2.0, 1e6, {'中国': 10.0}, jieba, 0.5)
+        self.assertEqual(rows['中国', ('zhong', 'guo')], 20)          # pinyin_simp first
+        self.assertEqual(rows['长城', ('chang', 'cheng')], 1000)      # then the LM
+        self.assertEqual(rows['第一个', ('di', 'yi', 'ge')], 200)      # then jieba
+        self.assertEqual(rows['罕见词', ('han', 'jian', 'ci')], bd.FLOOR_WEIGHT)
+        self.assertEqual(decided[('words', 'jieba')], 1)
+
+
+class GuessedReadings(unittest.TestCase):
+    """Readings of words no source spells, from the pieces that are spelt."""
+    READINGS = {
+        '磁盘': {('ci', 'pan'): 0.0}, '空间': {('kong', 'jian'): 0.0}, '第一': {('di', 'yi'): 0.0},
+        '个': {('ge',): 0.0, ('gan',): -3.0}, '数': {('shu',): 0.0, ('shuo',): -0.2},  # even alone, shu inside words
+        '数据': {('shu', 'ju'): 0.0}, '数字': {('shu', 'zi'): 0.0}, '据': {('ju',): 0.0},
+        # 行 is mostly xing alone, but as often hang as xing inside words
+        '行': {('xing',): -0.04, ('hang',): -1.1}, '银行': {('yin', 'hang'): 0.0},
+        '行业': {('hang', 'ye'): 0.0}, '行为': {('xing', 'wei'): 0.0}, '进行': {('jin', 'xing'): 0.0},
+        # 的: de in 的话, di in 目的 and 的确
+        '的': {('de',): 0.0, ('di',): -3.5}, '的话': {('de', 'hua'): 0.0}, '目的': {('mu', 'di'): 0.0},
+        '的确': {('di', 'que'): 0.0}, '目': {('mu',): 0.0}, '话': {('hua',): 0.0},
+        # a word with two readings of nearly equal weight
+        '不了': {('bu', 'liao'): -0.3, ('bu', 'le'): -0.3}, '啦': {('la',): 0.0},
+    }
+
+    def setUp(self):
+        self.guesser = bd.ReadingGuesser(self.READINGS, {})
+
+    def test_guesses(self):
+        for word, expected in [
+                ('磁盘空间', ('ci', 'pan', 'kong', 'jian')),  # two known words
+                ('第一个', ('di', 'yi', 'ge')),                # a word and a clear character
+                ('数据数', ('shu', 'ju', 'shu')),              # 数 is shu inside every word
+                ('空间行', None),                              # 行 undecided inside words
+                ('目的话', None),                              # 目的+话 and 目+的话 disagree
+                ('不了啦', None),                              # a piece with two even readings
+                ('磁盘坏', None)]:                             # a character nobody spells
+            with self.subTest(word=word):
+                self.assertEqual(self.guesser.guess(word), expected)
+
+    def test_added_words_are_counted_and_known_ones_kept(self):
+        readings = {k: dict(v) for k, v in self.READINGS.items()}
+        counts = bd.Counts('jieba')
+        n = bd.add_guessed_words(readings, {}, {'磁盘空间': 5, '目的话': 9, '银行': 50}, counts)
+        self.assertEqual(n, 1)
+        self.assertEqual(readings['磁盘空间'], {('ci', 'pan', 'kong', 'jian'): 0.0})
+        self.assertEqual(readings['银行'], {('yin', 'hang'): 0.0})
+        self.assertNotIn('目的话', readings)
+        self.assertEqual(dict(counts.filtered), {'added': 1, 'reading undecided': 1})
 
 
 class Tables(unittest.TestCase):
@@ -185,9 +272,10 @@ class Database(unittest.TestCase):
                         '银行': {('yin', 'hang'): 0.0}, '略': {('lve',): 0.0}, '策略': {('ce', 'lve'): 0.0}}
             ps = {('行', ('xing',)): 90.0, ('行', ('hang',)): 10.0, ('银行', ('yin', 'hang')): 30.0,
                   ('策略', ('ce', 'lve')): 5.0, ('领略', ('ling', 'lve')): 2.0}
-            counts = {n: bd.Counts(n) for n in ('sc.dict', 'pinyin_simp', 'wubi86')}
+            counts = {n: bd.Counts(n) for n in ('sc.dict', 'pinyin_simp', 'wubi86', 'jieba')}
+            jieba = {'银行行长': 300, '行长': 200, '策略行': 3}
             with mock.patch.object(bd, 'traditional_only', lambda chars: set()):
-                tables, _ = bd.assemble(readings, ps, {'行长': -4.0}, {('tfhh', '行'): 3.0}, counts)
+                tables, _ = bd.assemble(readings, ps, {'行长': -4.0}, {('tfhh', '行'): 3.0}, counts, jieba)
             bd.write_db(sys.argv[1], tables, {'format': '1'})
         '''
         digests = []

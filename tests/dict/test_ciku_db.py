@@ -64,6 +64,16 @@ class Readings(DictTest):
                 for other in others:
                     self.assertIn(other, keys)
 
+    def test_words_only_jieba_holds_carry_derived_readings(self):
+        info = dict(self.db.execute('SELECT key, value FROM build_info'))
+        if 'package:python3-jieba' not in info:
+            self.skipTest('built without python3-jieba')
+        for value, key in [('第三个', 'disange'), ('银行行长', 'yinhanghangzhang'),
+                           ('的确如此', 'diqueruci'), ('调用函数', 'diaoyonghanshu')]:
+            with self.subTest(value=value):
+                self.assertEqual(self.db.execute('SELECT key FROM phrase WHERE value=?', (value,)).fetchall(),
+                                 [(key,)])
+
     def test_lue_nue_find_the_same_words_as_lve_nve(self):
         for key, alias, value in [('hulve', 'hulue', '忽略'), ('nvedai', 'nuedai', '虐待'), ('lve', 'lue', '略')]:
             with self.subTest(value=value):
