@@ -38,7 +38,10 @@ char *text_result(std::string_view text) {
     if (out == nullptr) {
         std::abort();
     }
-    std::memcpy(out, text.data(), text.size());
+    // An empty view may have a null data pointer, which memcpy must not get.
+    if (!text.empty()) {
+        std::memcpy(out, text.data(), text.size());
+    }
     out[text.size()] = '\0';
     return out;
 }
