@@ -106,19 +106,18 @@ std::vector<Decoded> ImeEngine::decode(std::string_view input, int n) const {
         if (full_pinyin && !boundary[e]) {
             continue;
         }
-        for (std::size_t b = e > kMaxSpan ? e - kMaxSpan : 0; b < e; ++b) {
+        const std::size_t first = e > kMaxSpan ? e - kMaxSpan : 0;
+        // Whole syllables and initials: this also admits every span that
+        // splits into whole syllables alone. A run of whole syllables of the
+        // full split always splits itself, so full pinyin needs no check.
+        const std::vector<char> viable =
+            full_pinyin ? std::vector<char>() : syllables.mixed_viable_starts(std::string_view(s).substr(first, e - first));
+        for (std::size_t b = first; b < e; ++b) {
             const std::vector<Hyp> &source = beam_at(b);
             if (source.empty()) {
                 continue;
             }
-            if (full_pinyin) {
-                // A run of whole syllables of the split always splits itself.
-                if (!boundary[b]) {
-                    continue;
-                }
-            } else if (!syllables.mixed_viable(std::string_view(s).substr(b, e - b))) {
-                // Whole syllables and initials: this also admits every span
-                // that splits into whole syllables alone.
+            if (full_pinyin ? !boundary[b] : !viable[b - first]) {
                 continue;
             }
             for (const Candidate &word : span_hits(s, b, e)) {

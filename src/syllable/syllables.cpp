@@ -130,4 +130,12 @@ bool Syllables::mixed_viable(std::string_view text) const {
     return !text.empty() && reachability(text, true)[0] != 0;
 }
 
+std::vector<char> Syllables::mixed_viable_starts(std::string_view text) const {
+    // Reachability of the end from b looks only at text[b, end), so one
+    // backward pass answers every suffix.
+    std::vector<char> reach = reachability(text, true);
+    reach.pop_back();
+    return reach;
+}
+
 } // namespace mirvek

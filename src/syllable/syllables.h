@@ -25,6 +25,9 @@ public:
     bool is_full_pinyin(std::string_view text) const;
     // Whole syllables and single initial letters (either case) in any order.
     bool mixed_viable(std::string_view text) const;
+    // For every start b, whether text[b, end) is mixed-viable: the answers for
+    // all spans ending at one position in a single pass.
+    std::vector<char> mixed_viable_starts(std::string_view text) const;
 
     // Longest first, stable among equal lengths.
     const std::array<std::string_view, kCount> &inventory() const { return sorted_; }

@@ -70,6 +70,17 @@ TEST(Syllables, SegmentationTable) {
     }
 }
 
+TEST(Syllables, ViableStartsAgreeWithMixedViableOnEverySuffix) {
+    const Syllables s;
+    for (const std::string text : {"zhonggrenmzg", "nihaozg", "vvzg", "xiangux", "aeiou"}) {
+        const auto starts = s.mixed_viable_starts(text);
+        ASSERT_EQ(starts.size(), text.size());
+        for (std::size_t b = 0; b < text.size(); ++b) {
+            EXPECT_EQ(starts[b] != 0, s.mixed_viable(text.substr(b))) << text << " from " << b;
+        }
+    }
+}
+
 TEST(Syllables, LongInputIsHandledLinearly) {
     const Syllables s;
     const std::string text(10000, 'a');
