@@ -14,7 +14,7 @@ packages=(
   # Fcitx5 addon and its in-process test frontend
   gettext fcitx5-modules-dev
   # main dictionary sources and builder
-  python3 libime-data libime-data-language-model libime-bin rime-data-pinyin-simp rime-data-wubi
+  python3 python3-jieba libime-data libime-data-language-model libime-bin rime-data-pinyin-simp rime-data-wubi
   # conversion tables and the conversion benchmark peer
   opencc libopencc-dev libopencc-data
   # test helpers: run a case as an unprivileged user, leak checks
