@@ -26,13 +26,22 @@ inline bool next_char(std::string_view text, std::size_t &pos, char32_t &c) {
     return decoded.has_value();
 }
 
-// The end of the run of ASCII bytes starting at `pos`, eight bytes at a time.
+// The end of the run of ASCII bytes starting at `pos`, 32 and then 8 bytes
+// at a time, so text with nothing to convert is scanned about as fast as it
+// is copied.
 std::size_t ascii_run_end(std::string_view text, std::size_t pos) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::uint64_t words[4];
+    while (pos + sizeof words <= text.size()) {
+        std::memcpy(words, text.data() + pos, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & kHighBits) {
+            break;
+        }
+        pos += sizeof words;
+    }
     while (pos + 8 <= text.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + pos, 8);
-        if (word & kHighBits) {
+        std::memcpy(words, text.data() + pos, 8);
+        if (words[0] & kHighBits) {
             break;
         }
         pos += 8;

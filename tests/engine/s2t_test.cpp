@@ -167,8 +167,14 @@ TEST(S2t, AsciiMappingsAreHonoured) {
     EXPECT_TRUE(s2t::may_change(table, "0123456789 a"));
     EXPECT_TRUE(s2t::may_change(table, "0123456789 b"));
     EXPECT_FALSE(s2t::may_change(table, "0123456789 c"));
-    EXPECT_EQ(s2t::convert(s2t::s2t_table(), "a long ASCII run, then 中国, then ASCII"),
-              "a long ASCII run, then 中國, then ASCII");
+    // Runs longer than the 32- and 8-byte steps of the skip, ending anywhere.
+    for (std::size_t run = 0; run < 80; run += 7) {
+        const std::string ascii(run, 'x');
+        SCOPED_TRACE(run);
+        EXPECT_EQ(s2t::convert(s2t::s2t_table(), ascii + "中国" + ascii), ascii + "中國" + ascii);
+        EXPECT_TRUE(s2t::s2t_may_change(ascii + "头"));
+        EXPECT_FALSE(s2t::s2t_may_change(ascii + "。" + ascii));
+    }
 }
 
 TEST(S2t, PreCheckFindsMappedCharactersAndPhraseStarts) {
