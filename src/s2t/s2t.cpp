@@ -270,16 +270,17 @@ bool may_change(const Table &table, std::string_view text) {
     return false;
 }
 
-// The tables are leaked on purpose: a thread still converting while the
-// process exits must never meet a destroyed table.
+// Built on first use, once even when several threads ask together. They are
+// objects rather than leaked pointers because the input method unloads the
+// library: a leak would stay behind in the input daemon on every reload.
 const Table &s2t_table() {
-    static const Table *const table = new Table(build(s2t_source_text()));
-    return *table;
+    static const Table table = build(s2t_source_text());
+    return table;
 }
 
 const Table &t2s_table() {
-    static const Table *const table = new Table(build(t2s_source_text()));
-    return *table;
+    static const Table table = build(t2s_source_text());
+    return table;
 }
 
 bool s2t_may_change(std::string_view text) { return may_change(s2t_table(), text); }
