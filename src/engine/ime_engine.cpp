@@ -2,8 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "db/log.h"
 #include "util/utf8.h"
@@ -12,16 +11,22 @@ namespace mirvek {
 namespace {
 
 std::optional<std::string> read_text_file(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A read error (say, a directory in the file's place) makes the file
+    // unreadable rather than empty: an empty rules file would turn the
+    // default fuzzy rules off.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
         return std::nullopt;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
+    std::string text;
+    char chunk[1 << 14];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        text.append(chunk, n);
+    }
+    if (std::ferror(file.get())) {
         return std::nullopt;
     }
-    std::string text = std::move(buffer).str();
     if (!utf8::is_valid(text)) {
         return std::nullopt;
     }
