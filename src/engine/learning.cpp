@@ -7,6 +7,11 @@ constexpr std::int64_t kWhitelistBonus = 10000000;
 } // namespace
 
 Status ImeEngine::user_add(std::string_view key, std::string_view word) const {
+    // The store's add quietly does nothing without a user database; a caller
+    // asking to teach a word must not be told it was kept.
+    if (db.user() == nullptr) {
+        return Failure{kNoUserDatabase};
+    }
     return db.add_user_word(key, word);
 }
 
