@@ -371,44 +371,65 @@ def calibrate(ps, lm, words, jieba=None):
     """Factors that put pinyin_simp counts, LM probabilities and jieba counts onto p * e^18.
 
     pinyin_simp's own total makes its counts probabilities; SCALE_SHARE is the share of the word
-    mass they stand for.  The LM's Kneser-Ney unigrams are on another scale, and the ratio between
-    the two falls with frequency.  The LM only fills in words that pinyin_simp lacks, which are
-    rarer than any it holds, so the factor is the median log ratio over the rarest quarter of the
-    multi-character words both hold.  jieba's counts are corpus counts too, but its smallest ones
-    (2, 3) are placeholders for listed words; its factor is the median log ratio to pinyin_simp
-    over the words both hold where jieba's count is a real one."""
+    mass they stand for.  jieba's counts are corpus counts too, but its smallest ones (2, 3) are
+    placeholders for listed words; its factor is the median log ratio to pinyin_simp over the
+    words both hold where jieba's count is a real one.
+
+    The LM's Kneser-Ney unigrams sit on another scale, and their ratio to corpus counts falls with
+    frequency, so the LM gets two factors, each fitted on the words it is applied to:
+    * k_lm_shared, the median log ratio to pinyin_simp over the multi-character words both hold,
+      for the LM's half of the estimate of those words;
+    * k_lm, for the words pinyin_simp lacks (rarer than any it holds): the median log ratio to
+      jieba over those of them that jieba holds; without jieba, the median ratio to pinyin_simp
+      over the rarest quarter of the shared words."""
     total = sum(ps.values())
     k_ps = SCALE_SHARE * math.exp(SCALE_LOG) / total if total else 0.0
     per_word = collections.Counter()
     for (word, _), w in ps.items():
         per_word[word] += w
+    ln10 = math.log(10)
     shared = sorted((per_word[w], w) for w in words
                     if len(w) > 1 and per_word.get(w, 0) > 0 and w in lm)
-    rarest = shared[:(len(shared) + 3) // 4]
-    ratios = [math.log(n) - lm[w] * math.log(10) for n, w in rarest]
-    k_lm = k_ps * math.exp(median(ratios)) if ratios else 0.0
+    ratios = [math.log(n) - lm[w] * ln10 for n, w in shared]
+    k_lm_shared = k_ps * math.exp(median(ratios)) if ratios else 0.0
     jieba = jieba or {}
     ratios = [math.log(per_word[w] / n) for w, n in sorted(jieba.items())
               if n >= JIEBA_RELIABLE and per_word.get(w, 0) > 0]
     k_jb = k_ps * math.exp(median(ratios)) if ratios else 0.0
-    return k_ps, k_lm, k_jb, per_word
+    ratios = [math.log(jieba[w] * k_jb) - lm[w] * ln10 for w in sorted(words)
+              if len(w) > 1 and not per_word.get(w) and w in lm and w in jieba] if k_jb else []
+    if ratios:
+        k_lm = math.exp(median(ratios))
+    else:
+        rarest = shared[:(len(shared) + 3) // 4]
+        ratios = [math.log(n) - lm[w] * ln10 for n, w in rarest]
+        k_lm = k_ps * math.exp(median(ratios)) if ratios else 0.0
+    return {'ps': k_ps, 'lm': k_lm, 'lm_shared': k_lm_shared, 'jieba': k_jb}, per_word
 
 
-def word_rows(readings, ps, lm, k_ps, k_lm, ps_word, jieba=None, k_jb=0.0):
-    """(word, syllables) -> weight.  The word's weight is pinyin_simp's count, else the LM's
-    probability, else jieba's count, else the floor; it is split over the readings by
-    pinyin_simp's per-reading counts where it has them, else by libime's reading preference."""
+def word_rows(readings, ps, lm, k, ps_word, jieba=None):
+    """(word, syllables) -> weight, with `k` the factors calibrate() returns.
+
+    A word's weight comes from pinyin_simp's count, else the LM's probability, else jieba's count,
+    else the floor.  A word of two or more characters that both pinyin_simp and the LM hold takes
+    the geometric mean of their two estimates, which evens out the slant of either corpus (forum
+    text against the LM's); characters keep pinyin_simp's counts, whose per-reading split the LM
+    cannot give.  The weight is split over the readings by pinyin_simp's per-reading counts where
+    it has them, else by libime's reading preference."""
     rows, decided = {}, collections.Counter()
     jieba = jieba or {}
     for word in sorted(readings):
         rd = readings[word]
         kind = 'characters' if len(word) == 1 else 'words'
-        if ps_word.get(word, 0) > 0:
-            total, source = ps_word[word] * k_ps, 'pinyin_simp'
-        elif word in lm and k_lm:
-            total, source = 10 ** lm[word] * k_lm, 'language model'
-        elif word in jieba and k_jb:
-            total, source = jieba[word] * k_jb, 'jieba'
+        if ps_word.get(word, 0) > 0 and len(word) > 1 and word in lm and k['lm_shared']:
+            total = math.sqrt(ps_word[word] * k['ps'] * 10 ** lm[word] * k['lm_shared'])
+            source = 'pinyin_simp and language model'
+        elif ps_word.get(word, 0) > 0:
+            total, source = ps_word[word] * k['ps'], 'pinyin_simp'
+        elif word in lm and k['lm']:
+            total, source = 10 ** lm[word] * k['lm'], 'language model'
+        elif word in jieba and k['jieba']:
+            total, source = jieba[word] * k['jieba'], 'jieba'
         else:
             total, source = FLOOR_WEIGHT, 'floor'
         decided[kind, source] += 1
@@ -564,10 +585,9 @@ def assemble(readings, ps, lm, wubi, counts, jieba=None):
     for k in [k for k in wubi if any(c in trad for c in k[1])]:
         del wubi[k]
         counts['wubi86'].filtered['traditional'] += 1
-    k_ps, k_lm, k_jb, ps_word = calibrate(ps, lm, readings, jieba)
-    weights, decided = word_rows(readings, ps, lm, k_ps, k_lm, ps_word, jieba, k_jb)
-    return make_tables(weights, wubi), {'k_ps': k_ps, 'k_lm': k_lm, 'k_jb': k_jb,
-                                        'decided': decided}
+    k, ps_word = calibrate(ps, lm, readings, jieba)
+    weights, decided = word_rows(readings, ps, lm, k, ps_word, jieba)
+    return make_tables(weights, wubi), {'k': k, 'decided': decided}
 
 
 # ------------------------------------------------------------------ database
@@ -676,6 +696,13 @@ def coverage(db_path, pairs):
     return held / n, first / n, top5 / n
 
 
+def factors(k, fmt):
+    """The calibration factors as the report and build_info show them."""
+    return ', '.join(('%s x' + fmt) % (name, k[key]) for name, key in (
+        ('pinyin_simp', 'ps'), ('language model p (words pinyin_simp lacks)', 'lm'),
+        ('language model p (with pinyin_simp)', 'lm_shared'), ('jieba', 'jieba')))
+
+
 def package_version(package):
     try:
         out = subprocess.run(['dpkg-query', '-W', '-f=${Version}', package],
@@ -767,9 +794,8 @@ def build(args):
     tables, stats = assemble(readings, ps, lm, wubi, counts, jieba)
     info = {
         'format': str(FORMAT_VERSION),
-        'weights': 'p(word) * e^%g; pinyin_simp x%.6g, language model p x%.6g, jieba x%.6g; '
-                   'floor %d, max %d' % (SCALE_LOG, stats['k_ps'], stats['k_lm'], stats['k_jb'],
-                                         FLOOR_WEIGHT, MAX_WEIGHT),
+        'weights': 'p(word) * e^%g; %s; floor %d, max %d'
+                   % (SCALE_LOG, factors(stats['k'], '%.6g'), FLOOR_WEIGHT, MAX_WEIGHT),
         'licence': 'derived from data under LGPL-2.1+ (libime-data, libime-data-language-model), '
                    'Apache-2.0 (rime-data-pinyin-simp), LGPL-3 (rime-data-wubi) and Expat '
                    '(python3-jieba, when installed); see /usr/share/doc/<package>/copyright',
@@ -787,8 +813,7 @@ def build(args):
     print('  size    %8.1f MB (%d bytes)' % (os.path.getsize(args.output) / 1e6,
                                               os.path.getsize(args.output)))
     print('  time    %8.1f s' % elapsed)
-    print('  weights p(word) * e^%g: pinyin_simp x%.4g, language model p x%.4g, jieba x%.4g'
-          % (SCALE_LOG, stats['k_ps'], stats['k_lm'], stats['k_jb']))
+    print('  weights p(word) * e^%g: %s' % (SCALE_LOG, factors(stats['k'], '%.4g')))
     print('  weight from: ' + ', '.join('%s %s %d' % (kind, src, n)
                                         for (kind, src), n in sorted(stats['decided'].items())))
     for c in counts.values():

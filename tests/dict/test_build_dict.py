@@ -107,14 +107,18 @@ class Readers(unittest.TestCase):
                 bd.read_lm_unigrams(f.name)
 
 
+def factors(ps=2.0, lm=1e6, lm_shared=1e6, jieba=0.0):
+    return {'ps': ps, 'lm': lm, 'lm_shared': lm_shared, 'jieba': jieba}
+
+
 class Weights(unittest.TestCase):
     def test_pinyin_simp_shares_split_a_word_over_its_readings(self):
         readings = {'的': {('de',): 0.0, ('di',): -3.0}, '行': {('xing',): -0.04, ('hang',): -1.1},
                     '罕': {('han',): 0.0}}
         ps = {('的', ('de',)): 900.0, ('的', ('di',)): 100.0}
         ps_word = {'的': 1000.0}
-        lm = {'行': math.log10(0.001)}
-        rows, decided = bd.word_rows(readings, ps, lm, 2.0, 1e6, ps_word)
+        lm = {'行': math.log10(0.001), '的': math.log10(0.5)}  # a character keeps pinyin_simp's count
+        rows, decided = bd.word_rows(readings, ps, lm, factors(), ps_word)
         self.assertEqual(rows['的', ('de',)], 1800)
         self.assertEqual(rows['的', ('di',)], 200)
         # no per-reading counts: libime's preference splits the LM weight (1000)
@@ -128,41 +132,53 @@ class Weights(unittest.TestCase):
     def test_weights_are_integers_between_floor_and_ceiling(self):
         readings = {'大': {('da',): 0.0}, '小': {('xiao',): 0.0}}
         ps = {('大', ('da',)): 1e12, ('小', ('xiao',)): 1e-9}
-        rows, _ = bd.word_rows(readings, ps, {}, 1.0, 0.0, {'大': 1e12, '小': 1e-9})
+        rows, _ = bd.word_rows(readings, ps, {}, factors(ps=1.0, lm=0.0), {'大': 1e12, '小': 1e-9})
         self.assertEqual(rows['大', ('da',)], bd.MAX_WEIGHT)
         self.assertEqual(rows['小', ('xiao',)], bd.FLOOR_WEIGHT)
         self.assertLess(math.log(bd.MAX_WEIGHT), 15)
 
-    def test_calibration_puts_pinyin_simp_on_the_scale(self):
+    def test_each_source_weighs_the_words_before_the_next(self):
+        readings = {'中国': {('zhong', 'guo'): 0.0}, '长城': {('chang', 'cheng'): 0.0},
+                    '银行': {('yin', 'hang'): 0.0}, '第一个': {('di', 'yi', 'ge'): 0.0},
+                    '罕见词': {('han', 'jian', 'ci'): 0.0}}
+        ps = {('中国', ('zhong', 'guo')): 10.0, ('银行', ('yin', 'hang')): 50.0}
+        lm = {'长城': -3.0, '银行': -3.0}
+        jieba = {'中国': 1000, '长城': 1000, '第一个': 400}
+        k = factors(ps=2.0, lm=1e6, lm_shared=1e7, jieba=0.5)
+        rows, decided = bd.word_rows(readings, ps, lm, k, {'中国': 10.0, '银行': 50.0}, jieba)
+        for word, weight in [('中国', 20),      # pinyin_simp alone
+                             ('银行', 1000),    # pinyin_simp 100 and the LM 1e-3 * 1e7: their geometric mean
+                             ('长城', 1000),    # the LM alone, with its own factor
+                             ('第一个', 200),   # jieba
+                             ('罕见词', bd.FLOOR_WEIGHT)]:
+            with self.subTest(word=word):
+                self.assertEqual(rows[word, next(iter(readings[word]))], weight)
+        self.assertEqual(decided[('words', 'pinyin_simp and language model')], 1)
+
+    def test_calibration_without_jieba(self):
         ps = {('中国', ('zhong', 'guo')): 60.0, ('人', ('ren',)): 40.0}
-        k_ps, k_lm, k_jb, per_word = bd.calibrate(ps, {'中国': math.log10(0.5)}, ['中国', '人'])
-        self.assertAlmostEqual(k_ps * 100, bd.SCALE_SHARE * math.exp(bd.SCALE_LOG))
-        # 中国: count 60 against p = 0.5, so the LM's p maps to 120 counts
-        self.assertAlmostEqual(k_lm, k_ps * 120)
-        self.assertEqual(k_jb, 0.0)  # no jieba, no factor
+        k, per_word = bd.calibrate(ps, {'中国': math.log10(0.5)}, ['中国', '人'])
+        self.assertAlmostEqual(k['ps'] * 100, bd.SCALE_SHARE * math.exp(bd.SCALE_LOG))
+        # 中国: count 60 against p = 0.5, so the LM's p maps to 120 counts, for both LM factors
+        self.assertAlmostEqual(k['lm'], k['ps'] * 120)
+        self.assertAlmostEqual(k['lm_shared'], k['ps'] * 120)
+        self.assertEqual(k['jieba'], 0.0)  # no jieba, no factor
         self.assertEqual(per_word, {'中国': 60.0, '人': 40.0})
 
-    def test_jieba_calibrated_on_real_counts_only(self):
+    def test_calibration_with_jieba(self):
         ps = {('中国', ('zhong', 'guo')): 60.0, ('银行', ('yin', 'hang')): 30.0, ('人', ('ren',)): 10.0}
         r = bd.JIEBA_RELIABLE
         # 中国 and 银行 say one jieba count is worth half a pinyin_simp count; 人 is a single
         # character and 中华 a placeholder count, neither of which may move the factor
-        jieba = {'中国': 120 * r, '银行': 60 * r, '人': r, '中华': r - 1}
-        _, _, k_jb, _ = bd.calibrate(ps, {}, list(jieba), jieba)
+        jieba = {'中国': 120 * r, '银行': 60 * r, '人': r, '中华': r - 1, '长城': 8, '罕见': 2}
+        # the LM-only words (长城, 罕见) take their factor from jieba: p 1e-5 stands for 8 and 2
+        # counts, a median log ratio of 4 counts; 中国 and 银行 give the factor of the LM's half of their weight
+        lm = {'中国': math.log10(0.5), '银行': math.log10(0.5), '长城': -5.0, '罕见': -5.0}
+        k, _ = bd.calibrate(ps, lm, list(jieba), jieba)
         k_ps = bd.SCALE_SHARE * math.exp(bd.SCALE_LOG) / 100
-        self.assertAlmostEqual(k_jb, k_ps / (2 * r))
-
-    def test_jieba_weighs_only_words_the_other_sources_lack(self):
-        readings = {'中国': {('zhong', 'guo'): 0.0}, '长城': {('chang', 'cheng'): 0.0},
-                    '第一个': {('di', 'yi', 'ge'): 0.0}, '罕见词': {('han', 'jian', 'ci'): 0.0}}
-        ps = {('中国', ('zhong', 'guo')): 10.0}
-        jieba = {'中国': 1000, '长城': 1000, '第一个': 400}
-        rows, decided = bd.word_rows(readings, ps, {'长城': -3.0}, 2.0, 1e6, {'中国': 10.0}, jieba, 0.5)
-        self.assertEqual(rows['中国', ('zhong', 'guo')], 20)          # pinyin_simp first
-        self.assertEqual(rows['长城', ('chang', 'cheng')], 1000)      # then the LM
-        self.assertEqual(rows['第一个', ('di', 'yi', 'ge')], 200)      # then jieba
-        self.assertEqual(rows['罕见词', ('han', 'jian', 'ci')], bd.FLOOR_WEIGHT)
-        self.assertEqual(decided[('words', 'jieba')], 1)
+        self.assertAlmostEqual(k['jieba'], k_ps / (2 * r))
+        self.assertAlmostEqual(k['lm'] / (4 * k['jieba'] * 1e5), 1.0)
+        self.assertAlmostEqual(k['lm_shared'], k_ps * math.sqrt(120 * 60))
 
 
 class GuessedReadings(unittest.TestCase):
