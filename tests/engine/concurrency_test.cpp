@@ -76,7 +76,7 @@ TEST_F(Concurrency, InputMethodsAndDictionaryManagersShareTheFiles) {
     std::vector<FILE *> pipes;
     for (const auto &[role, tag] : workers) {
         const std::string command = std::string("'") + MIRVEK_TEST_HELPER + "' work '" + dict_path().string() + "' " +
-                                    role + " " + tag + " " + std::to_string(kMilliseconds) + " 2>/dev/null";
+                                    role + " " + tag + " " + std::to_string(kMilliseconds);
         pipes.push_back(popen(command.c_str(), "r"));
         ASSERT_NE(pipes.back(), nullptr);
     }
