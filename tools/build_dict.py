@@ -375,13 +375,19 @@ def calibrate(ps, lm, words, jieba=None):
     placeholders for listed words; its factor is the median log ratio to pinyin_simp over the
     words both hold where jieba's count is a real one.
 
-    The LM's Kneser-Ney unigrams sit on another scale, and their ratio to corpus counts falls with
-    frequency, so the LM gets two factors, each fitted on the words it is applied to:
-    * k_lm_shared, the median log ratio to pinyin_simp over the multi-character words both hold,
-      for the LM's half of the estimate of those words;
-    * k_lm, for the words pinyin_simp lacks (rarer than any it holds): the median log ratio to
+    The LM's Kneser-Ney unigrams sit on another scale, and their ratio to corpus counts grows with
+    frequency, so no single factor fits them all.  Each group of words the LM weighs is fitted on
+    its own:
+    * the multi-character words pinyin_simp also holds: the LM's half of their estimate is the
+      pinyin_simp weight of the same rank (quantile mapping: the i-th most probable word in the LM
+      gets the i-th largest pinyin_simp weight, ties the geometric mean of theirs), so that the
+      LM reorders these words without shrinking the frequent ones;
+    * the words pinyin_simp lacks (rarer than any it holds): a factor, the median log ratio to
       jieba over those of them that jieba holds; without jieba, the median ratio to pinyin_simp
-      over the rarest quarter of the shared words."""
+      over the rarest quarter of the shared words.
+
+    Returns the factors {'ps', 'lm', 'jieba'}, the LM estimates of the shared words on
+    pinyin_simp's scale, and pinyin_simp's count per word."""
     total = sum(ps.values())
     k_ps = SCALE_SHARE * math.exp(SCALE_LOG) / total if total else 0.0
     per_word = collections.Counter()
@@ -390,8 +396,7 @@ def calibrate(ps, lm, words, jieba=None):
     ln10 = math.log(10)
     shared = sorted((per_word[w], w) for w in words
                     if len(w) > 1 and per_word.get(w, 0) > 0 and w in lm)
-    ratios = [math.log(n) - lm[w] * ln10 for n, w in shared]
-    k_lm_shared = k_ps * math.exp(median(ratios)) if ratios else 0.0
+    lm_on_ps = quantile_map([(lm[w], w) for _, w in shared], [n * k_ps for n, _ in shared])
     jieba = jieba or {}
     ratios = [math.log(per_word[w] / n) for w, n in sorted(jieba.items())
               if n >= JIEBA_RELIABLE and per_word.get(w, 0) > 0]
@@ -404,11 +409,28 @@ def calibrate(ps, lm, words, jieba=None):
         rarest = shared[:(len(shared) + 3) // 4]
         ratios = [math.log(n) - lm[w] * ln10 for n, w in rarest]
         k_lm = k_ps * math.exp(median(ratios)) if ratios else 0.0
-    return {'ps': k_ps, 'lm': k_lm, 'lm_shared': k_lm_shared, 'jieba': k_jb}, per_word
+    return {'ps': k_ps, 'lm': k_lm, 'jieba': k_jb}, lm_on_ps, per_word
 
 
-def word_rows(readings, ps, lm, k, ps_word, jieba=None):
-    """(word, syllables) -> weight, with `k` the factors calibrate() returns.
+def quantile_map(scored, values):
+    """word -> the value of the same rank: `scored` is (score, word) pairs, `values` as many
+    numbers > 0; the highest score gets the largest value.  Words of equal score share the
+    geometric mean of the values their ranks span, so the result does not depend on word order."""
+    scored, values = sorted(scored), sorted(values)
+    result, i = {}, 0
+    while i < len(scored):
+        j = i
+        while j < len(scored) and scored[j][0] == scored[i][0]:
+            j += 1
+        v = values[i] if j == i + 1 else math.exp(sum(math.log(x) for x in values[i:j]) / (j - i))
+        for _, word in scored[i:j]:
+            result[word] = v
+        i = j
+    return result
+
+
+def word_rows(readings, ps, lm, k, ps_word, jieba=None, lm_on_ps=None):
+    """(word, syllables) -> weight, with `k` and `lm_on_ps` as calibrate() returns them.
 
     A word's weight comes from pinyin_simp's count, else the LM's probability, else jieba's count,
     else the floor.  A word of two or more characters that both pinyin_simp and the LM hold takes
@@ -417,12 +439,12 @@ def word_rows(readings, ps, lm, k, ps_word, jieba=None):
     cannot give.  The weight is split over the readings by pinyin_simp's per-reading counts where
     it has them, else by libime's reading preference."""
     rows, decided = {}, collections.Counter()
-    jieba = jieba or {}
+    jieba, lm_on_ps = jieba or {}, lm_on_ps or {}
     for word in sorted(readings):
         rd = readings[word]
         kind = 'characters' if len(word) == 1 else 'words'
-        if ps_word.get(word, 0) > 0 and len(word) > 1 and word in lm and k['lm_shared']:
-            total = math.sqrt(ps_word[word] * k['ps'] * 10 ** lm[word] * k['lm_shared'])
+        if ps_word.get(word, 0) > 0 and len(word) > 1 and word in lm_on_ps:
+            total = math.sqrt(ps_word[word] * k['ps'] * lm_on_ps[word])
             source = 'pinyin_simp and language model'
         elif ps_word.get(word, 0) > 0:
             total, source = ps_word[word] * k['ps'], 'pinyin_simp'
@@ -585,8 +607,8 @@ def assemble(readings, ps, lm, wubi, counts, jieba=None):
     for k in [k for k in wubi if any(c in trad for c in k[1])]:
         del wubi[k]
         counts['wubi86'].filtered['traditional'] += 1
-    k, ps_word = calibrate(ps, lm, readings, jieba)
-    weights, decided = word_rows(readings, ps, lm, k, ps_word, jieba)
+    k, lm_on_ps, ps_word = calibrate(ps, lm, readings, jieba)
+    weights, decided = word_rows(readings, ps, lm, k, ps_word, jieba, lm_on_ps)
     return make_tables(weights, wubi), {'k': k, 'decided': decided}
 
 
@@ -700,7 +722,7 @@ def factors(k, fmt):
     """The calibration factors as the report and build_info show them."""
     return ', '.join(('%s x' + fmt) % (name, k[key]) for name, key in (
         ('pinyin_simp', 'ps'), ('language model p (words pinyin_simp lacks)', 'lm'),
-        ('language model p (with pinyin_simp)', 'lm_shared'), ('jieba', 'jieba')))
+        ('jieba', 'jieba'))) + ', language model (words pinyin_simp holds) by rank'
 
 
 def package_version(package):

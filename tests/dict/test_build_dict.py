@@ -107,8 +107,8 @@ class Readers(unittest.TestCase):
                 bd.read_lm_unigrams(f.name)
 
 
-def factors(ps=2.0, lm=1e6, lm_shared=1e6, jieba=0.0):
-    return {'ps': ps, 'lm': lm, 'lm_shared': lm_shared, 'jieba': jieba}
+def factors(ps=2.0, lm=1e6, jieba=0.0):
+    return {'ps': ps, 'lm': lm, 'jieba': jieba}
 
 
 class Weights(unittest.TestCase):
@@ -144,10 +144,10 @@ class Weights(unittest.TestCase):
         ps = {('中国', ('zhong', 'guo')): 10.0, ('银行', ('yin', 'hang')): 50.0}
         lm = {'长城': -3.0, '银行': -3.0}
         jieba = {'中国': 1000, '长城': 1000, '第一个': 400}
-        k = factors(ps=2.0, lm=1e6, lm_shared=1e7, jieba=0.5)
-        rows, decided = bd.word_rows(readings, ps, lm, k, {'中国': 10.0, '银行': 50.0}, jieba)
+        k = factors(ps=2.0, lm=1e6, jieba=0.5)
+        rows, decided = bd.word_rows(readings, ps, lm, k, {'中国': 10.0, '银行': 50.0}, jieba, {'银行': 1e4})
         for word, weight in [('中国', 20),      # pinyin_simp alone
-                             ('银行', 1000),    # pinyin_simp 100 and the LM 1e-3 * 1e7: their geometric mean
+                             ('银行', 1000),    # pinyin_simp 100 and the LM's 1e4: their geometric mean
                              ('长城', 1000),    # the LM alone, with its own factor
                              ('第一个', 200),   # jieba
                              ('罕见词', bd.FLOOR_WEIGHT)]:
@@ -157,12 +157,13 @@ class Weights(unittest.TestCase):
 
     def test_calibration_without_jieba(self):
         ps = {('中国', ('zhong', 'guo')): 60.0, ('人', ('ren',)): 40.0}
-        k, per_word = bd.calibrate(ps, {'中国': math.log10(0.5)}, ['中国', '人'])
+        k, lm_on_ps, per_word = bd.calibrate(ps, {'中国': math.log10(0.5)}, ['中国', '人'])
         self.assertAlmostEqual(k['ps'] * 100, bd.SCALE_SHARE * math.exp(bd.SCALE_LOG))
-        # 中国: count 60 against p = 0.5, so the LM's p maps to 120 counts, for both LM factors
+        # 中国: count 60 against p = 0.5, so the LM's p maps to 120 counts
         self.assertAlmostEqual(k['lm'], k['ps'] * 120)
-        self.assertAlmostEqual(k['lm_shared'], k['ps'] * 120)
         self.assertEqual(k['jieba'], 0.0)  # no jieba, no factor
+        self.assertEqual(list(lm_on_ps), ['中国'])  # the only shared word keeps its weight
+        self.assertAlmostEqual(lm_on_ps['中国'], k['ps'] * 60)
         self.assertEqual(per_word, {'中国': 60.0, '人': 40.0})
 
     def test_calibration_with_jieba(self):
@@ -174,11 +175,24 @@ class Weights(unittest.TestCase):
         # the LM-only words (长城, 罕见) take their factor from jieba: p 1e-5 stands for 8 and 2
         # counts, a median log ratio of 4 counts; 中国 and 银行 give the factor of the LM's half of their weight
         lm = {'中国': math.log10(0.5), '银行': math.log10(0.5), '长城': -5.0, '罕见': -5.0}
-        k, _ = bd.calibrate(ps, lm, list(jieba), jieba)
+        k, lm_on_ps, _ = bd.calibrate(ps, lm, list(jieba), jieba)
         k_ps = bd.SCALE_SHARE * math.exp(bd.SCALE_LOG) / 100
         self.assertAlmostEqual(k['jieba'], k_ps / (2 * r))
         self.assertAlmostEqual(k['lm'] / (4 * k['jieba'] * 1e5), 1.0)
-        self.assertAlmostEqual(k['lm_shared'], k_ps * math.sqrt(120 * 60))
+        # 中国 and 银行 tie in the LM: both get the geometric mean of their pinyin_simp weights
+        self.assertEqual(set(lm_on_ps), {'中国', '银行'})
+        for word in ('中国', '银行'):
+            self.assertAlmostEqual(lm_on_ps[word], k_ps * math.sqrt(60 * 30))
+
+    def test_quantile_map_gives_each_rank_its_value(self):
+        # the LM ranks 甲 > 乙 > 丙 = 丁; the values, in any order, are handed out by rank
+        scored = [(-3.0, '乙'), (-1.0, '甲'), (-5.0, '丁'), (-5.0, '丙')]
+        mapped = bd.quantile_map(scored, [2.0, 800.0, 8.0, 50.0])
+        self.assertEqual(mapped['甲'], 800.0)
+        self.assertEqual(mapped['乙'], 50.0)
+        self.assertAlmostEqual(mapped['丙'], 4.0)   # ties share the geometric mean of 2 and 8
+        self.assertEqual(mapped['丙'], mapped['丁'])
+        self.assertEqual(bd.quantile_map([], []), {})
 
 
 class GuessedReadings(unittest.TestCase):
