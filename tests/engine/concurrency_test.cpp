@@ -17,12 +17,6 @@
 namespace mirvek::test {
 namespace {
 
-std::string take(char *s) {
-    std::string out = s != nullptr ? s : "<null>";
-    mirvek_ime_free_string(s);
-    return out;
-}
-
 // Rows matching `where` with ?1 and ?2 bound to the texts; -1 on error.
 long long count_rows(const fs::path &db_path, const std::string &table, const std::string &where,
                      const std::string &a, const std::string &b = "") {
@@ -171,8 +165,8 @@ TEST_F(Concurrency, ThreadsEachWithTheirOwnHandle) {
                 }
                 // Odd rounds reset the pairing first; the next mark opens a quote.
                 const bool reset = i % 2 == 1;
-                const std::string open = take(mirvek_ime_punct(h, '"', reset ? 1 : 0));
-                const std::string close = take(mirvek_ime_punct(h, '"', 0));
+                const std::string open = take(mirvek_ime_punct(h, '"', reset ? 1 : 0)).value_or("");
+                const std::string close = take(mirvek_ime_punct(h, '"', 0)).value_or("");
                 if (open != "“" || close != "”") {
                     fail("quotes " + open + close);
                 }
@@ -182,7 +176,7 @@ TEST_F(Concurrency, ThreadsEachWithTheirOwnHandle) {
                 if (mirvek_ime_main_upsert(h, ("th" + n).c_str(), ("线" + n).c_str(), i) != 1) {
                     fail("main_upsert " + n);
                 }
-                if (take(mirvek_ime_query(h, "nihao")).find("你好") == std::string::npos) {
+                if (take(mirvek_ime_query(h, "nihao")).value_or("").find("你好") == std::string::npos) {
                     fail("query nihao");
                 }
             }

@@ -18,16 +18,9 @@
 namespace mirvek::test {
 namespace {
 
-// Takes ownership of a result string; null reads as "<null>".
-std::string take(char *s) {
-    std::string out = s != nullptr ? s : "<null>";
-    mirvek_ime_free_string(s);
-    return out;
-}
-
 // The "word" (or, for word lists, "value") members of a JSON array result.
 std::vector<std::string> words(char *s, const char *member = "word") {
-    const auto json = nlohmann::json::parse(take(s), nullptr, false);
+    const auto json = nlohmann::json::parse(take(s).value_or(""), nullptr, false);
     EXPECT_TRUE(json.is_array()) << json;
     std::vector<std::string> out;
     if (json.is_array()) {

@@ -17,13 +17,6 @@
 namespace mirvek::test {
 namespace {
 
-// Takes ownership of a result string.
-std::string take(char *s) {
-    const std::string out = s != nullptr ? s : "(null)";
-    mirvek_ime_free_string(s);
-    return out;
-}
-
 // A helper process started with a pipe on its standard output.
 class Helper {
 public:
@@ -182,7 +175,7 @@ TEST_F(DictExports, SearchRowsAndPaging) {
               R"({"key":"zhongguoren","source":"phrase","value":"中国人","weight":7000}])");
     EXPECT_EQ(mirvek_ime_dict_count(h.get(), "pao"), 250);
 
-    const std::string first = take(mirvek_ime_dict_search(h.get(), "pao"));
+    const std::string first = take(mirvek_ime_dict_search(h.get(), "pao")).value_or("");
     const auto rows = nlohmann::json::parse(first);
     ASSERT_EQ(rows.size(), 200u);
     EXPECT_EQ(rows.front()["weight"], 250);
@@ -199,7 +192,7 @@ TEST_F(DictExports, SearchRowsAndPaging) {
         SCOPED_TRACE(std::to_string(d.limit) + "," + std::to_string(d.offset));
         EXPECT_EQ(take(mirvek_ime_dict_search_page(h.get(), "pao", d.limit, d.offset)), first);
     }
-    const auto second = nlohmann::json::parse(take(mirvek_ime_dict_search_page(h.get(), "pao", 10, 10)));
+    const auto second = nlohmann::json::parse(take(mirvek_ime_dict_search_page(h.get(), "pao", 10, 10)).value_or(""));
     ASSERT_EQ(second.size(), 10u);
     EXPECT_EQ(second.front()["weight"], 240);
     EXPECT_EQ(second.back()["weight"], 231);

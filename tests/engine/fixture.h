@@ -12,9 +12,22 @@
 #include <optional>
 #include <string>
 
+#include "mirvek_ime.h"
+
 namespace mirvek::test {
 
 namespace fs = std::filesystem;
+
+// Copies a result string of the library and releases it; nullopt for null,
+// so expectations tell null from "" and "[]".
+inline std::optional<std::string> take(char *result) {
+    if (result == nullptr) {
+        return std::nullopt;
+    }
+    std::string text(result);
+    mirvek_ime_free_string(result);
+    return text;
+}
 
 class TempDir {
 public:

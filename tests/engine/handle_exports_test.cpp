@@ -9,16 +9,6 @@
 namespace mirvek::test {
 namespace {
 
-// Owns a result string.
-struct Text {
-    explicit Text(char *s) : s_(s) {}
-    ~Text() { mirvek_ime_free_string(s_); }
-    Text(const Text &) = delete;
-    bool null() const { return s_ == nullptr; }
-    std::string str() const { return s_ ? s_ : "<null>"; }
-    char *s_;
-};
-
 class HandleFixture : public DictFixture {
 protected:
     mirvek_ime *load() { return mirvek_ime_load(dict_path().c_str(), 0); }
@@ -112,8 +102,7 @@ TEST_F(HandleFixture, SqliteOnlyLogsTheIndexSource) {
 
 TEST(JsonResult, EscapesOnlyWhatItMust) {
     const std::vector<Candidate> list = {{"a\"b\\c\td", -5}, {"中文\x01\x1f\b\f\n\r", 7}};
-    Text json(ffi::json_result(ffi::candidates_json(list)));
-    EXPECT_EQ(json.str(), "[{\"weight\":-5,\"word\":\"a\\\"b\\\\c\\td\"},"
+    EXPECT_EQ(take(ffi::json_result(ffi::candidates_json(list))), "[{\"weight\":-5,\"word\":\"a\\\"b\\\\c\\td\"},"
                           "{\"weight\":7,\"word\":\"中文\\u0001\\u001f\\b\\f\\n\\r\"}]");
 }
 
@@ -121,14 +110,12 @@ TEST(JsonResult, KeysInByteOrderAndShortestDoubles) {
     nlohmann::json value = nlohmann::json::array();
     value.push_back({{"sentence", "你好"}, {"score", -12.25}, {"nwords", 1u}});
     value.push_back({{"score", 0.1}});
-    Text json(ffi::json_result(value));
-    EXPECT_EQ(json.str(), "[{\"nwords\":1,\"score\":-12.25,\"sentence\":\"你好\"},{\"score\":0.1}]");
+    EXPECT_EQ(take(ffi::json_result(value)), "[{\"nwords\":1,\"score\":-12.25,\"sentence\":\"你好\"},{\"score\":0.1}]");
 }
 
 TEST(JsonResult, InvalidTextBecomesEmptyArrayAndNulMakesNull) {
-    Text bad(ffi::json_result(ffi::candidates_json({{"\xff", 1}})));
-    EXPECT_EQ(bad.str(), "[]");
-    EXPECT_TRUE(Text(ffi::text_result(std::string_view("a\0b", 3))).null());
+    EXPECT_EQ(take(ffi::json_result(ffi::candidates_json({{"\xff", 1}}))), "[]");
+    EXPECT_EQ(take(ffi::text_result(std::string_view("a\0b", 3))), std::nullopt);
 }
 
 } // namespace

@@ -19,16 +19,7 @@ namespace mirvek {
 namespace {
 
 using test::DictFixture;
-
-// Copies a result string and releases it; nullopt for null.
-std::optional<std::string> take(char *result) {
-    if (result == nullptr) {
-        return std::nullopt;
-    }
-    std::string text(result);
-    mirvek_ime_free_string(result);
-    return text;
-}
+using test::take;
 
 struct Case {
     const char *input;

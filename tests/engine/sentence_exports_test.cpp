@@ -8,16 +8,6 @@
 namespace mirvek::test {
 namespace {
 
-// Takes ownership of a result string; nullopt for null.
-std::optional<std::string> take(char *s) {
-    if (s == nullptr) {
-        return std::nullopt;
-    }
-    std::string out(s);
-    mirvek_ime_free_string(s);
-    return out;
-}
-
 class SentenceExports : public DictFixture {
 protected:
     void SetUp() override {
