@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -120,10 +121,23 @@ public:
 private:
     explicit CikuDb(db::Connection main) : main_(std::move(main)) {}
     std::unordered_set<std::string> read_value_set(const char *sql) const;
+    // Runs a prefix-range lookup, reusing the answer for a short prefix while
+    // the main dictionary is unchanged (see RangeMemo).
+    Result<Candidates> prefix_lookup(const char *sql, std::string_view prefix, std::int64_t limit) const;
+
+    // One- and two-letter prefix ranges hold thousands of rows that SQLite
+    // must sort on every keystroke. Their answers are kept until the file's
+    // data version moves, which it does for every commit by any other
+    // connection, so an edit is seen by the very next lookup.
+    struct RangeMemo {
+        std::int64_t data_version = -1;
+        std::unordered_map<std::string, Candidates> answers;
+    };
 
     db::Connection main_;
     std::optional<db::Connection> user_;
     std::string user_path_;
+    mutable RangeMemo range_memo_;
 };
 
 } // namespace mirvek

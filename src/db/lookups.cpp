@@ -82,17 +82,43 @@ Result<Candidates> CikuDb::query_phrase_by_jp(std::string_view jp, std::int64_t 
                              limit);
 }
 
+Result<Candidates> CikuDb::prefix_lookup(const char *sql, std::string_view prefix, std::int64_t limit) const {
+    const auto run = [&] {
+        return select_candidates(main_, sql, prefix, std::string_view(next_prefix(prefix)), limit);
+    };
+    constexpr std::size_t kShortPrefix = 2;
+    if (prefix.size() > kShortPrefix) {
+        return run();
+    }
+    auto version = main_.prepare("PRAGMA data_version");
+    if (!version || version->step() != db::Statement::Step::Row) {
+        return run();
+    }
+    const std::int64_t now = version->integer(0).value_or(-1);
+    if (now != range_memo_.data_version) {
+        range_memo_.answers.clear();
+        range_memo_.data_version = now;
+    }
+    std::string memo_key = std::string(sql).append(1, '\0').append(prefix).append(1, '\0').append(std::to_string(limit));
+    if (const auto found = range_memo_.answers.find(memo_key); found != range_memo_.answers.end()) {
+        return found->second;
+    }
+    auto answer = run();
+    if (answer) {
+        range_memo_.answers.emplace(std::move(memo_key), answer.value());
+    }
+    return answer;
+}
+
 Result<Candidates> CikuDb::query_pinyin_prefix_top(std::string_view prefix, std::int64_t limit) const {
-    return select_candidates(main_,
-                             "SELECT value, weight FROM pinyin WHERE key >= ?1 AND key < ?2 AND LENGTH(value)=1 "
-                             "ORDER BY weight DESC LIMIT ?3",
-                             prefix, std::string_view(next_prefix(prefix)), limit);
+    return prefix_lookup("SELECT value, weight FROM pinyin WHERE key >= ?1 AND key < ?2 AND LENGTH(value)=1 "
+                         "ORDER BY weight DESC LIMIT ?3",
+                         prefix, limit);
 }
 
 Result<Candidates> CikuDb::query_phrase_by_key_prefix(std::string_view prefix, std::int64_t limit) const {
-    return select_candidates(
-        main_, "SELECT value, weight FROM phrase WHERE key >= ?1 AND key < ?2 ORDER BY weight DESC LIMIT ?3", prefix,
-        std::string_view(next_prefix(prefix)), limit);
+    return prefix_lookup("SELECT value, weight FROM phrase WHERE key >= ?1 AND key < ?2 ORDER BY weight DESC LIMIT ?3",
+                         prefix, limit);
 }
 
 Result<Candidates> CikuDb::query_phrase_reverse_mixed(std::string_view head, std::string_view tail,

@@ -51,6 +51,19 @@ TEST_F(Lookups, EachLookupReturnsItsRowsBestFirst) {
     EXPECT_TRUE(store().query_pinyin_prefix_top("", 10)->empty());
 }
 
+TEST_F(Lookups, ShortPrefixAnswersFollowEditsOfOtherConnections) {
+    EXPECT_EQ(texts(*store().query_phrase_by_key_prefix("zh", 2)), (Texts{"中国", "这个"}));
+    EXPECT_EQ(texts(*store().query_pinyin_prefix_top("z", 1)), (Texts{"中"}));
+    exec_sql(dict_path(), "INSERT INTO phrase VALUES ('zh','zhuhe','祝贺',95000);"
+                          "INSERT INTO pinyin VALUES ('zu','组',96000,'z');");
+    EXPECT_EQ(texts(*store().query_phrase_by_key_prefix("zh", 2)), (Texts{"祝贺", "中国"}));
+    EXPECT_EQ(texts(*store().query_pinyin_prefix_top("z", 1)), (Texts{"组"}));
+    // Another limit is another answer.
+    EXPECT_EQ(texts(*store().query_phrase_by_key_prefix("zh", 3)), (Texts{"祝贺", "中国", "这个"}));
+    exec_sql(dict_path(), "DELETE FROM phrase WHERE value='祝贺';");
+    EXPECT_EQ(texts(*store().query_phrase_by_key_prefix("zh", 2)), (Texts{"中国", "这个"}));
+}
+
 TEST_F(Lookups, ReverseMixedCountsTheTailsSyllables) {
     // z + guo: 中国 has the two-letter abbreviation zg.
     EXPECT_EQ(texts(*store().query_phrase_reverse_mixed("z", "guo", 15)), (Texts{"中国"}));
