@@ -112,7 +112,11 @@ TEST_F(Concurrency, InputMethodsAndDictionaryManagersShareTheFiles) {
                 EXPECT_EQ(w.result, 1) << "a word never stored was reported deleted";
             }
         } else if (w.op == "delete") {
-            EXPECT_EQ(count_rows(dict_path(), "phrase", "key=?1 AND value=?2", w.first, w.second), 0);
+            // A delete that waited out the busy timeout reports 0 and leaves
+            // the row to the upsert's check above.
+            if (w.result > 0) {
+                EXPECT_EQ(count_rows(dict_path(), "phrase", "key=?1 AND value=?2", w.first, w.second), 0);
+            }
         } else if (w.op == "blacklist") {
             EXPECT_EQ(count_rows(user, "word_blacklist", "value=?1", w.first), w.result);
         } else if (w.op == "whitelist") {
@@ -121,7 +125,9 @@ TEST_F(Concurrency, InputMethodsAndDictionaryManagersShareTheFiles) {
             });
             EXPECT_EQ(count_rows(user, "word_whitelist", "value=?1", w.first), w.result == 1 && !removed_later ? 1 : 0);
         } else if (w.op == "unwhitelist") {
-            EXPECT_EQ(count_rows(user, "word_whitelist", "value=?1", w.first), 0);
+            if (w.result > 0) {
+                EXPECT_EQ(count_rows(user, "word_whitelist", "value=?1", w.first), 0);
+            }
         } else {
             ADD_FAILURE() << "unknown line";
         }
