@@ -8,9 +8,14 @@ const char *table_name(NameList list) {
     return list == NameList::Blacklist ? "word_blacklist" : "word_whitelist";
 }
 
-std::unordered_set<std::string> CikuDb::read_value_set(const char *sql) const {
-    std::unordered_set<std::string> out;
-    for (const db::Connection *conn : {user(), &main_}) {
+namespace {
+
+// Calls `on_row` for every row of `sql` in the user database (when open) and
+// then in the main dictionary; a database whose table cannot be read gives
+// nothing.
+template <class OnRow>
+void read_both(const db::Connection *user, const db::Connection &main, std::string_view sql, OnRow &&on_row) {
+    for (const db::Connection *conn : {user, &main}) {
         if (conn == nullptr) {
             continue;
         }
@@ -19,11 +24,20 @@ std::unordered_set<std::string> CikuDb::read_value_set(const char *sql) const {
             continue;
         }
         while (stmt->step() == db::Statement::Step::Row) {
-            if (const auto value = stmt->text(0)) {
-                out.emplace(*value);
-            }
+            on_row(stmt.value());
         }
     }
+}
+
+} // namespace
+
+std::unordered_set<std::string> CikuDb::read_value_set(const char *sql) const {
+    std::unordered_set<std::string> out;
+    read_both(user(), main_, sql, [&](const db::Statement &row) {
+        if (const auto value = row.text(0)) {
+            out.emplace(*value);
+        }
+    });
     return out;
 }
 
@@ -52,21 +66,12 @@ std::vector<NameListEntry> CikuDb::read_name_list(NameList list) const {
     const std::string sql = std::string("SELECT value, reason FROM ") + table_name(list);
     std::vector<NameListEntry> out;
     std::unordered_set<std::string> seen;
-    for (const db::Connection *conn : {user(), &main_}) {
-        if (conn == nullptr) {
-            continue;
+    read_both(user(), main_, sql, [&](const db::Statement &row) {
+        std::string value(row.text(0).value_or(""));
+        if (seen.insert(value).second) {
+            out.push_back({std::move(value), std::string(row.text(1).value_or(""))});
         }
-        auto stmt = conn->prepare(sql);
-        if (!stmt) {
-            continue;
-        }
-        while (stmt->step() == db::Statement::Step::Row) {
-            std::string value(stmt->text(0).value_or(""));
-            if (seen.insert(value).second) {
-                out.push_back({std::move(value), std::string(stmt->text(1).value_or(""))});
-            }
-        }
-    }
+    });
     return out;
 }
 
