@@ -14,9 +14,18 @@ constexpr std::int64_t kWubiLimit = 50;
 // Unicode lower-case mapping from the C.UTF-8 character tables; the process
 // locale is left alone. Without those tables only A to Z are mapped.
 char32_t to_lower(char32_t cp) {
-    static const locale_t utf8_ctype = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    if (utf8_ctype != locale_t{}) {
-        return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8_ctype));
+    // Freed when the library is unloaded, like every other static of ours.
+    struct Utf8Ctype {
+        locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        ~Utf8Ctype() {
+            if (locale != locale_t{}) {
+                freelocale(locale);
+            }
+        }
+    };
+    static const Utf8Ctype utf8_ctype;
+    if (utf8_ctype.locale != locale_t{}) {
+        return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8_ctype.locale));
     }
     return cp >= U'A' && cp <= U'Z' ? cp - U'A' + U'a' : cp;
 }
