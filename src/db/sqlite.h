@@ -95,6 +95,32 @@ private:
     std::unique_ptr<sqlite3_stmt, Release> stmt_;
 };
 
+// Holds one read transaction for its scope, so a burst of lookups takes the
+// file lock and checks the file header once instead of once per statement.
+// Without it (BEGIN failed) the statements simply run on their own.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(const Connection &conn) : conn_(conn), open_(conn.exec("BEGIN").ok()) {}
+    ~ReadTransaction() { end(); }
+    // Lets waiting writers of other processes in before going on.
+    void renew() {
+        end();
+        open_ = conn_.exec("BEGIN").ok();
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    void end() {
+        if (open_) {
+            (void)conn_.exec("COMMIT");
+            open_ = false;
+        }
+    }
+    const Connection &conn_;
+    bool open_;
+};
+
 template <class... Args>
 Status Connection::run(std::string_view sql, const Args &...args) const {
     auto stmt = prepare(sql);

@@ -92,6 +92,7 @@ void collect_texts(std::unordered_set<std::string> &set, const Result<Candidates
 } // namespace
 
 std::vector<Candidate> ImeEngine::query(std::string_view input) const {
+    const db::ReadTransaction snapshot(db.main());
     // One typed letter: the best characters beginning with it, and words
     // stored under exactly that letter.
     if (utf8::char_count(input) == 1) {

@@ -77,6 +77,11 @@ std::vector<Decoded> ImeEngine::decode(std::string_view input, int n) const {
         return {};
     }
     const std::string &s = *normalised;
+    // One read transaction per stretch of positions: the lock is taken once
+    // for hundreds of lookups, yet a very long input never keeps writers of
+    // other processes waiting for long.
+    constexpr std::size_t kPositionsPerSnapshot = 64;
+    db::ReadTransaction snapshot(db.main());
     const std::size_t len = s.size();
     const std::size_t want = static_cast<std::size_t>(std::max(n, 1));
 
@@ -101,6 +106,9 @@ std::vector<Decoded> ImeEngine::decode(std::string_view input, int n) const {
     beam_at(0).push_back(Hyp{});
 
     for (std::size_t e = 1; e <= len; ++e) {
+        if (e % kPositionsPerSnapshot == 0) {
+            snapshot.renew();
+        }
         std::vector<Hyp> &target = beam_at(e);
         target.clear();
         if (full_pinyin && !boundary[e]) {

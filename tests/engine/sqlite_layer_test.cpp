@@ -50,5 +50,29 @@ TEST(SqliteLayer, ReleasedStatementHoldsNoReadLock) {
     EXPECT_TRUE(writer->exec("BEGIN EXCLUSIVE; INSERT INTO t VALUES (3); COMMIT;"));
 }
 
+TEST(SqliteLayer, ReadTransactionKeepsWritersOutOnlyWhileItLasts) {
+    TempDir dir;
+    exec_sql(dir / "t.db", "CREATE TABLE t(v INTEGER); INSERT INTO t VALUES (1);");
+    auto reader = Connection::open((dir / "t.db").string(), SQLITE_OPEN_READONLY, true);
+    auto writer = Connection::open((dir / "t.db").string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(reader && writer);
+    const auto read_once = [&] {
+        auto stmt = reader->prepare("SELECT v FROM t");
+        ASSERT_TRUE(stmt);
+        ASSERT_EQ(stmt->step(), Statement::Step::Row);
+    };
+    {
+        db::ReadTransaction snapshot(*reader);
+        read_once();
+        // No busy timeout: the writer fails at once while the reader holds its lock.
+        EXPECT_FALSE(writer->exec("INSERT INTO t VALUES (2)"));
+        snapshot.renew();
+        EXPECT_TRUE(writer->exec("INSERT INTO t VALUES (3)"));
+        read_once();
+        EXPECT_FALSE(writer->exec("INSERT INTO t VALUES (4)"));
+    }
+    EXPECT_TRUE(writer->exec("INSERT INTO t VALUES (5)"));
+}
+
 } // namespace
 } // namespace mirvek::test
