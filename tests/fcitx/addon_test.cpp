@@ -744,12 +744,12 @@ TEST_F(Companions, MissingProgramIsSilent) {
     const fs::path aside = gOutputDir.parent_path() / "mirvek_about.aside";
     fs::rename(program, aside);
     action("mirvek-about")->activate(nullptr);
-    // The program starts asynchronously: keep it away until its start has
-    // surely failed. The grandchild exits with 127; it was never ours to reap.
+    // The program starts asynchronously: keep it away until the checks are
+    // done. The grandchild exits with 127; it was never ours to reap.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    fs::rename(aside, program);
     EXPECT_EQ(reports(gOutputDir, "mirvek_about").size(), 0u);
     EXPECT_EQ(childProcesses(), Strings{});
+    fs::rename(aside, program);
 }
 
 // ---- Set-up ---------------------------------------------------------------
