@@ -246,9 +246,9 @@ TEST_F(DamagedFiles, UserDatabaseLockedPastTheBusyTimeout) {
     auto before_lock = load_quietly(dict_path());
     ASSERT_NE(before_lock->h, nullptr);
 
-    // Two waits of 5 s each fall inside the lock.
+    // Two waits of 5 s each fall inside the lock, with room to spare on a busy machine.
     const std::string command =
-        std::string("'") + MIRVEK_TEST_HELPER + "' lock '" + user_db_path().string() + "' 12000";
+        std::string("'") + MIRVEK_TEST_HELPER + "' lock '" + user_db_path().string() + "' 16000";
     FILE *locker = popen(command.c_str(), "r");
     ASSERT_NE(locker, nullptr);
     char line[32] = {};
