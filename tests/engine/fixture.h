@@ -164,4 +164,17 @@ protected:
     ScopedEnv data_env_{"MIRVEK_IME_DATA", (dir_ / "user").string()};
 };
 
+// The same deployment with one engine handle loaded on it.
+class LoadedFixture : public DictFixture {
+protected:
+    void SetUp() override {
+        DictFixture::SetUp();
+        handle_ = mirvek_ime_load(dict_path().c_str(), 0);
+        ASSERT_NE(handle_, nullptr);
+    }
+    void TearDown() override { mirvek_ime_free(handle_); }
+
+    mirvek_ime *handle_ = nullptr;
+};
+
 } // namespace mirvek::test

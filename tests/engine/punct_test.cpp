@@ -14,15 +14,8 @@
 namespace mirvek {
 namespace {
 
-class PunctExports : public test::DictFixture {
+class PunctExports : public test::LoadedFixture {
 protected:
-    void SetUp() override {
-        DictFixture::SetUp();
-        handle_ = mirvek_ime_load(dict_path().c_str(), 0);
-        ASSERT_NE(handle_, nullptr);
-    }
-    void TearDown() override { mirvek_ime_free(handle_); }
-
     std::optional<std::string> punct(std::uint32_t code_point, int reset = 0) { return punct_of(handle_, code_point, reset); }
     static std::optional<std::string> punct_of(mirvek_ime *handle, std::uint32_t code_point, int reset = 0) {
         char *result = mirvek_ime_punct(handle, code_point, reset);
@@ -33,8 +26,6 @@ protected:
         mirvek_ime_free_string(result);
         return text;
     }
-
-    mirvek_ime *handle_ = nullptr;
 };
 
 TEST_F(PunctExports, MapsTheFixedPunctuation) {

@@ -8,18 +8,12 @@
 namespace mirvek::test {
 namespace {
 
-class Query : public DictFixture {
+class Query : public LoadedFixture {
 protected:
-    void SetUp() override {
-        DictFixture::SetUp();
-        h_ = mirvek_ime_load(dict_path().c_str(), 0);
-        ASSERT_NE(h_, nullptr);
-    }
-    void TearDown() override { mirvek_ime_free(h_); }
 
     // (word, weight) pairs of mirvek_ime_query, or {"<null>"} for null.
     std::vector<std::pair<std::string, long long>> query(const char *input) {
-        char *raw = mirvek_ime_query(h_, input);
+        char *raw = mirvek_ime_query(handle_, input);
         if (raw == nullptr) {
             return {{"<null>", 0}};
         }
@@ -38,24 +32,23 @@ protected:
         }
         return out;
     }
-    mirvek_ime *h_ = nullptr;
 };
 using Words = std::vector<std::string>;
 
 TEST_F(Query, MissingArgumentsGiveNullAndNothingFoundGivesEmptyArray) {
     EXPECT_EQ(mirvek_ime_query(nullptr, "nihao"), nullptr);
-    EXPECT_EQ(mirvek_ime_query(h_, nullptr), nullptr);
-    EXPECT_EQ(mirvek_ime_query(h_, "ni\xc3"), nullptr);
-    char *empty = mirvek_ime_query(h_, "");
+    EXPECT_EQ(mirvek_ime_query(handle_, nullptr), nullptr);
+    EXPECT_EQ(mirvek_ime_query(handle_, "ni\xc3"), nullptr);
+    char *empty = mirvek_ime_query(handle_, "");
     EXPECT_STREQ(empty, "[]");
     mirvek_ime_free_string(empty);
-    char *none = mirvek_ime_query(h_, "qqqq");
+    char *none = mirvek_ime_query(handle_, "qqqq");
     EXPECT_STREQ(none, "[]");
     mirvek_ime_free_string(none);
 }
 
 TEST_F(Query, ObjectsAreWeightThenWord) {
-    char *raw = mirvek_ime_query(h_, "wo");
+    char *raw = mirvek_ime_query(handle_, "wo");
     EXPECT_EQ(std::string(raw).rfind("[{\"weight\":99000,\"word\":\"我\"}", 0), 0u) << raw;
     mirvek_ime_free_string(raw);
 }
@@ -96,17 +89,17 @@ TEST_F(Query, FuzzyRulesComeFromTheFile) {
     testing::internal::CaptureStderr();
     mirvek_ime *h = mirvek_ime_load(dict_path().c_str(), 0);
     testing::internal::GetCapturedStderr();
-    std::swap(h, h_);
+    std::swap(h, handle_);
     // zan -> zang under an_ang; z_zh is no longer on, and the bogus names do nothing.
     EXPECT_EQ(words("zan"), (Words{"赞", "脏"}));
     EXPECT_EQ(words("zhang"), (Words{"张"}));
-    std::swap(h, h_);
+    std::swap(h, handle_);
     mirvek_ime_free(h);
 }
 
 TEST_F(Query, LearnedWordsLeadInTheOrderTaught) {
-    mirvek_ime_learn(h_, "nihao", "拟好");
-    mirvek_ime_learn(h_, "nihao", "泥好");
+    mirvek_ime_learn(handle_, "nihao", "拟好");
+    mirvek_ime_learn(handle_, "nihao", "泥好");
     const auto got = query("nihao");
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ(got[0], (std::pair<std::string, long long>{"拟好", 100000}));
@@ -115,26 +108,26 @@ TEST_F(Query, LearnedWordsLeadInTheOrderTaught) {
     EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const auto &c) { return c.first == "拟好"; }), 1);
 
     // Teaching again moves a word behind those taught in between.
-    mirvek_ime_learn(h_, "nihao", "拟好");
+    mirvek_ime_learn(handle_, "nihao", "拟好");
     EXPECT_EQ(words("nihao")[0], "泥好");
     // A blacklisted taught word is left out, though its row stays.
-    EXPECT_EQ(mirvek_ime_add_blacklist(h_, "泥好", "test"), 1);
+    EXPECT_EQ(mirvek_ime_add_blacklist(handle_, "泥好", "test"), 1);
     EXPECT_EQ(words("nihao")[0], "拟好");
 }
 
 TEST_F(Query, LearnIgnoresMissingOrEmptyArguments) {
-    mirvek_ime_learn(h_, "", "你好");
-    mirvek_ime_learn(h_, "nihao", "");
-    mirvek_ime_learn(h_, nullptr, "你好");
-    mirvek_ime_learn(h_, "nihao", nullptr);
-    mirvek_ime_learn(h_, "nihao", "\xff");
+    mirvek_ime_learn(handle_, "", "你好");
+    mirvek_ime_learn(handle_, "nihao", "");
+    mirvek_ime_learn(handle_, nullptr, "你好");
+    mirvek_ime_learn(handle_, "nihao", nullptr);
+    mirvek_ime_learn(handle_, "nihao", "\xff");
     mirvek_ime_learn(nullptr, "nihao", "你好");
     EXPECT_EQ(query_int(user_db_path(), "SELECT COUNT(*) FROM user_word"), 0);
 }
 
 TEST_F(Query, FiftyTaughtWordsFillTheList) {
     for (int i = 0; i < 60; ++i) {
-        mirvek_ime_learn(h_, "nihao", ("词" + std::to_string(i)).c_str());
+        mirvek_ime_learn(handle_, "nihao", ("词" + std::to_string(i)).c_str());
     }
     const auto got = words("nihao");
     ASSERT_EQ(got.size(), 50u);
@@ -143,10 +136,10 @@ TEST_F(Query, FiftyTaughtWordsFillTheList) {
 
 TEST_F(Query, BlacklistDropsAndWhitelistLifts) {
     exec_sql(dict_path(), "INSERT INTO pinyin VALUES ('ni','腻',100,'n');");
-    ASSERT_EQ(mirvek_ime_add_whitelist(h_, "泥", "x"), 1);
-    ASSERT_EQ(mirvek_ime_add_blacklist(h_, "尼", "x"), 1);
-    ASSERT_EQ(mirvek_ime_add_blacklist(h_, "腻", "x"), 1);
-    ASSERT_EQ(mirvek_ime_add_whitelist(h_, "腻", "x"), 1);
+    ASSERT_EQ(mirvek_ime_add_whitelist(handle_, "泥", "x"), 1);
+    ASSERT_EQ(mirvek_ime_add_blacklist(handle_, "尼", "x"), 1);
+    ASSERT_EQ(mirvek_ime_add_blacklist(handle_, "腻", "x"), 1);
+    ASSERT_EQ(mirvek_ime_add_whitelist(handle_, "腻", "x"), 1);
     const auto got = query("ni");
     EXPECT_EQ(got[0], (std::pair<std::string, long long>{"泥", 3000 + 10000000}));
     for (const auto &[w, _] : got) {
@@ -159,7 +152,7 @@ TEST_F(Query, UnnormalisedInputFallsBackToTheFirstSyllable) {
     EXPECT_EQ(words("ni'hao"), (Words{"你", "尼", "泥"}));
     EXPECT_EQ(words("Nihao"), (Words{"好", "号"}));
     // The fallback is not filtered.
-    ASSERT_EQ(mirvek_ime_add_blacklist(h_, "号", "x"), 1);
+    ASSERT_EQ(mirvek_ime_add_blacklist(handle_, "号", "x"), 1);
     EXPECT_EQ(words("Nihao"), (Words{"好", "号"}));
 }
 
@@ -186,14 +179,14 @@ TEST_F(Query, ClassifyExports) {
     const Case cases[] = {{"", 0}, {"a", 3}, {"nihao", 1}, {"zg", 1}, {"bj", 1}, {"sx", 2}, {"hello", 1},
                           {"world", 2}, {"ZG", 2}, {"ni'hao", 1}, {"中", 1}};
     for (const auto &c : cases) {
-        EXPECT_EQ(mirvek_ime_classify(h_, c.text), c.code) << c.text;
-        EXPECT_EQ(mirvek_ime_classify_with(h_, c.text, -1), c.code) << c.text;
+        EXPECT_EQ(mirvek_ime_classify(handle_, c.text), c.code) << c.text;
+        EXPECT_EQ(mirvek_ime_classify_with(handle_, c.text, -1), c.code) << c.text;
     }
-    EXPECT_EQ(mirvek_ime_classify_with(h_, "sx", 1), 1);
-    EXPECT_EQ(mirvek_ime_classify_with(h_, "zg", 0), 2);
+    EXPECT_EQ(mirvek_ime_classify_with(handle_, "sx", 1), 1);
+    EXPECT_EQ(mirvek_ime_classify_with(handle_, "zg", 0), 2);
     EXPECT_EQ(mirvek_ime_classify(nullptr, "nihao"), 0);
-    EXPECT_EQ(mirvek_ime_classify(h_, nullptr), 0);
-    EXPECT_EQ(mirvek_ime_classify_with(h_, "\xff", 1), 0);
+    EXPECT_EQ(mirvek_ime_classify(handle_, nullptr), 0);
+    EXPECT_EQ(mirvek_ime_classify_with(handle_, "\xff", 1), 0);
 }
 
 } // namespace

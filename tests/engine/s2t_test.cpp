@@ -221,18 +221,9 @@ TEST(S2tDeathTest, ConcurrentFirstUseSharesOneTable) {
         ::testing::ExitedWithCode(0), "");
 }
 
-class ScriptExports : public DictFixture {
+class ScriptExports : public test::LoadedFixture {
 protected:
-    void SetUp() override {
-        DictFixture::SetUp();
-        handle_ = mirvek_ime_load(dict_path().c_str(), 0);
-        ASSERT_NE(handle_, nullptr);
-    }
-    void TearDown() override { mirvek_ime_free(handle_); }
-
     std::optional<std::string> to_script(const char *text) { return take(mirvek_ime_to_script(handle_, text)); }
-
-    mirvek_ime *handle_ = nullptr;
 };
 
 TEST_F(ScriptExports, ModesAreStoredAsZeroOneOrTwo) {

@@ -8,17 +8,7 @@
 namespace mirvek::test {
 namespace {
 
-class SentenceExports : public DictFixture {
-protected:
-    void SetUp() override {
-        DictFixture::SetUp();
-        handle_ = mirvek_ime_load(dict_path().c_str(), 0);
-        ASSERT_NE(handle_, nullptr);
-    }
-    void TearDown() override { mirvek_ime_free(handle_); }
-
-    mirvek_ime *handle_ = nullptr;
-};
+class SentenceExports : public LoadedFixture {};
 
 constexpr const char *kBadUtf8 = "ni\xE4\xB8";
 
