@@ -196,6 +196,12 @@ std::optional<std::uint32_t> Model::bigram(WordId before, WordId word) const {
 }
 
 float Model::score(const State &state, WordId word, State &next) const {
+    const float value = lookup(state, word, next);
+    // Only a file damaged past its header holds values that are not finite.
+    return std::isfinite(value) ? value : kDamagedScore;
+}
+
+float Model::lookup(const State &state, WordId word, State &next) const {
     if (word >= header_.words) {
         word = header_.unknown;
     }

@@ -18,6 +18,8 @@ namespace mirvek::lm {
 
 using WordId = std::uint32_t;
 inline constexpr WordId kNoWord = UINT32_MAX;
+// What a lookup gives when the file holds no finite value there (damage).
+inline constexpr float kDamagedScore = -99.0f;
 
 // What a next word's probability depends on: up to the two words before it,
 // `last` the nearer. A word the model can never extend is left out, so states
@@ -65,6 +67,7 @@ private:
     const T *section(format::Section s) const {
         return reinterpret_cast<const T *>(data_ + header_.sections[s].offset);
     }
+    float lookup(const State &state, WordId word, State &next) const;
     // Index of the bigram (before, word), if the model has it.
     std::optional<std::uint32_t> bigram(WordId before, WordId word) const;
 

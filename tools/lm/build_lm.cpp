@@ -17,10 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <set>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -67,9 +65,15 @@ Result<std::unordered_set<std::string>> dictionary_words(const std::string &path
     return words;
 }
 
+// A key for an n-gram of ids below 2^21 (the model has fewer words).
+std::uint64_t key(std::uint64_t context, std::uint32_t word) { return context << 21 | word; }
+
 // Every n-gram scores as the source says through the written file, and
 // n-grams the source lacks back off as its lists say.
 Status verify(const lm::NGrams &source, const lm::Model &model) {
+    if (source.words.size() >= (1U << 21)) {
+        return Failure{"more words than the check can key"};
+    }
     std::vector<lm::WordId> id(source.words.size());
     for (std::size_t i = 0; i < source.words.size(); ++i) {
         const auto found = model.find(source.words[i]);
@@ -81,14 +85,12 @@ Status verify(const lm::NGrams &source, const lm::Model &model) {
     const auto mismatch = [&](const std::string &what, float want, float got) {
         return Failure{what + ": the written model gives " + std::to_string(got) + ", the source " + std::to_string(want)};
     };
-    std::map<std::pair<std::uint32_t, std::uint32_t>, const lm::BigramEntry *> pairs;
     for (std::size_t w = 0; w < source.words.size(); ++w) {
         if (const float got = model.score({}, id[w]); got != source.unigrams[w].prob) {
             return mismatch(source.words[w], source.unigrams[w].prob, got);
         }
     }
     for (const lm::BigramEntry &b : source.bigrams) {
-        pairs[{b.before, b.word}] = &b;
         if (const float got = model.score({id[b.before]}, id[b.word]); got != b.prob) {
             return mismatch(source.words[b.before] + " " + source.words[b.word], b.prob, got);
         }
@@ -102,19 +104,23 @@ Status verify(const lm::NGrams &source, const lm::Model &model) {
     // Back-off: each seen pair followed by a word that may or may not extend it.
     const std::size_t n = source.words.size();
     std::size_t step = std::max<std::size_t>(1, source.bigrams.size() / 20000);
-    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> triples;
+    std::unordered_map<std::uint64_t, float> pair_prob;
+    for (const lm::BigramEntry &b : source.bigrams) {
+        pair_prob.emplace(key(b.before, b.word), b.prob);
+    }
+    std::unordered_set<std::uint64_t> triples;
     for (const lm::TrigramEntry &t : source.trigrams) {
-        triples.insert({t.first, t.before, t.word});
+        triples.insert(key(key(t.first, t.before), t.word));
     }
     for (std::size_t i = 0; i < source.bigrams.size(); i += step) {
         const lm::BigramEntry &context = source.bigrams[i];
         const auto w = static_cast<std::uint32_t>((i * 2654435761U) % n);
-        if (triples.count({context.before, context.word, w}) != 0) {
+        if (triples.count(key(key(context.before, context.word), w)) != 0) {
             continue;
         }
-        const auto next = pairs.find({context.word, w});
-        const double want = context.backoff + (next != pairs.end()
-                                                   ? next->second->prob
+        const auto next = pair_prob.find(key(context.word, w));
+        const double want = context.backoff + (next != pair_prob.end()
+                                                   ? next->second
                                                    : source.unigrams[context.word].backoff + source.unigrams[w].prob);
         const float got = model.score({id[context.word], id[context.before]}, id[w]);
         if (std::abs(got - want) > 1e-4) {
