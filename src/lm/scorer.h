@@ -16,7 +16,7 @@ namespace mirvek::lm {
 
 struct ScorerWeights {
     double model = 1.0;       // times ln p_model(word | context)
-    double dictionary = 0.2;  // times ln p_dictionary(word) = ln weight - 18
+    double dictionary = 0.1;  // times ln p_dictionary(word) = ln weight - 18
     double unknown = 2.0;     // subtracted for a word the model lacks
 };
 
