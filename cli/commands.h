@@ -9,6 +9,7 @@
 namespace mirvek::cli {
 
 struct Args {
+    std::string db; // the main dictionary's path
     bool json = false;
     std::string text; // the input, query, key's word or list word
     std::string key;

@@ -174,7 +174,8 @@ class Commands(Fixture):
         for args in (("query", "nihao"), ("user", "list"), ()):
             with self.subTest(args=args):
                 err = self.fails(*args)
-                self.assertEqual(err, f"mirvek: cannot load the dictionary {self.db}\n")
+                self.assertEqual(err, f"mirvek: cannot read the dictionary '{self.db}': missing, not a file, or not "
+                                      "readable\n")
 
     def test_the_engines_load_notes_show_only_when_verbose(self):
         self.assertEqual(self.run_cli("query", "nihao").stderr, b"")
@@ -206,6 +207,105 @@ class Commands(Fixture):
             with self.subTest(path=path):
                 out = self.ok(*path, "--help")
                 self.assertIn("Usage: " + " ".join(("mirvek",) + path), out)
+
+
+NOT_UTF8 = os.fsdecode(b"\xff\xfe")
+
+
+class Refusals(Fixture):
+    """What the command refuses: its exit status and the gist of its message, with nothing written."""
+
+    def test_a_file_that_is_no_dictionary_is_refused_and_left_as_it_was(self):
+        with open(self.db, "rb") as f:
+            dictionary = f.read()
+        not_sqlite = "is not a Mirvek dictionary (not an SQLite database)"
+        cases = [
+            ("text.db", b"hello\n", not_sqlite),
+            ("empty.db", b"", not_sqlite),
+            ("cut.db", dictionary[:5000], "is damaged (cut short or unreadable)"),
+            ("other.db", "CREATE TABLE notes(text TEXT);", "is not a Mirvek dictionary (none of the tables"),
+            ("odd.db", "CREATE TABLE phrase(key TEXT, word TEXT);", "has a table without the columns"),
+        ]
+        for name, content, gist in cases:
+            with self.subTest(name):
+                self.db = os.path.join(self.dir, name)
+                if isinstance(content, bytes):
+                    with open(self.db, "wb") as f:
+                        f.write(content)
+                else:
+                    with sqlite3.connect(self.db) as con:
+                        con.executescript(content)
+                    con.close()
+                with open(self.db, "rb") as f:
+                    before = f.read()
+                for args in (("dict", "count"), ("dict", "add", "ceshi", "测试", "1")):
+                    self.assertIn(gist, self.fails(*args))
+                with open(self.db, "rb") as f:
+                    self.assertEqual(f.read(), before)
+        self.db = ""
+        self.assertIn("cannot read the dictionary ''", self.fails("dict", "count"))
+
+    def test_bad_edits_text_and_values(self):
+        not_pinyin = "is not full pinyin"
+        out_of_range = "is out of range (allowed: "
+        cases = [
+            (("dict", "add", "nihao", "", "5"), 1, "the word is empty"),
+            (("dict", "add", "", "你好", "5"), 1, not_pinyin),
+            (("dict", "add", "NIHAO", "你好", "5"), 1, not_pinyin),
+            (("dict", "add", "xyzq", "你好", "5"), 1, not_pinyin),
+            (("dict", "add", "n", "嗯", "5"), 1, not_pinyin),
+            (("dict", "add", "nihao", "你\n好", "999999"), 1, "the word holds a control character (U+000A)"),
+            (("user", "add", "nihao", ""), 1, "the word is empty"),
+            (("user", "add", "ni hao", "你好"), 1, "is not typed pinyin"),
+            (("blacklist", "add", ""), 1, "the word is empty"),
+            (("whitelist", "add", "你好", "a\tb"), 1, "the reason holds a control character (U+0009)"),
+            (("decode", NOT_UTF8), 1, "the text is not valid UTF-8"),
+            (("t9", NOT_UTF8), 1, "the text is not valid UTF-8"),
+            (("dict", "search", NOT_UTF8), 1, "the text is not valid UTF-8"),
+            (("convert", "--s2t", "汉" + NOT_UTF8 + "字"), 1, "the text is not valid UTF-8"),
+            (("dict", "serch"), 2, "'serch' is not a command of mirvek dict; did you mean 'search'?"),
+            (("user", "serch"), 2, "'serch' is not a command of mirvek user; see mirvek user --help"),
+            (("decode", "nihao", "-n", "0"), 2, "0 " + out_of_range + "1 or more)"),
+            (("decode", "nihao", "-n", "-1"), 2, "-1 " + out_of_range + "1 or more)"),
+            (("dict", "search", "--limit", "0"), 2, "0 " + out_of_range + "1 or more)"),
+            (("dict", "search", "--offset", "-1"), 2, "-1 " + out_of_range + "0 or more)"),
+        ]
+        for args, status, gist in cases:
+            with self.subTest(args=args):
+                self.assertIn(gist, self.fails(*args, status=status))
+        self.assertEqual(self.ok("dict", "count"), "9\n")
+        self.assertEqual((self.ok("user", "list"), self.ok("blacklist", "list"), self.ok("whitelist", "list")),
+                         ("", "", ""))
+        # A learned word's key is what was typed: abbreviations and apostrophes are fine.
+        for key, word in (("zg", "中国"), ("xi'an", "西安"), ("a", "啊")):
+            self.assertEqual(self.ok("user", "add", key, word), f"learned {word} ({key})\n")
+        self.assertEqual(self.ok("dict", "add", "a", "啊", "5"), "saved 啊 (a) with weight 5\n")
+
+    def test_a_read_only_dictionary_says_what_was_done_instead(self):
+        # Root ignores permission bits: the runs go through the unprivileged user nobody.
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        os.chmod(self.dir, 0o755)
+        os.mkdir(os.path.join(self.dir, "user"), 0o777)
+        os.chmod(os.path.join(self.dir, "user"), 0o777)
+        os.chmod(self.db, 0o444)
+        os.chmod(os.path.dirname(self.db), 0o555)
+        with open(self.db, "rb") as f:
+            before = f.read()
+
+        def run(*args):
+            r = subprocess.run(as_nobody + [MIRVEK, "--db", self.db, *args], capture_output=True, env=self.env,
+                               timeout=60)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            return r.stdout.decode()
+
+        self.assertEqual(run("dict", "delete", "nihao", "不存在的词"), "the dictionary is read-only: blacklisted 不存在的词\n")
+        self.assertEqual(run("dict", "add", "ceshi", "测试", "50"),
+                         "the dictionary is read-only: learned 测试 (ceshi) as your word\n")
+        self.assertEqual(run("blacklist", "list"), "不存在的词\t用户删除\n")
+        self.assertEqual([line.split("\t")[:3] for line in run("user", "list").splitlines()],
+                         [["ceshi", "测试", "100000"]])
+        with open(self.db, "rb") as f:
+            self.assertEqual(f.read(), before)
 
 
 class Pipe(Fixture):
