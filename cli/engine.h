@@ -3,6 +3,8 @@
 // engine's exports as the shared front-end core takes them.
 #include <mirvek_ime.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +28,8 @@ inline std::optional<std::string> take(char *result) {
     return copy;
 }
 
-// The linked engine's exports.
+// The linked engine's exports. Whole-input composing is looked up by name:
+// an engine without it still serves everything else.
 inline frontend::EngineApi linked_api() {
     return {
         .load = mirvek_ime_load,
@@ -41,6 +44,7 @@ inline frontend::EngineApi linked_api() {
         .toScript = mirvek_ime_to_script,
         .script = mirvek_ime_script,
         .cycleScript = mirvek_ime_cycle_script,
+        .compose = reinterpret_cast<frontend::ComposeFn>(dlsym(RTLD_DEFAULT, "mirvek_ime_compose")),
     };
 }
 

@@ -1,14 +1,18 @@
-// The shared front-end core on its own: reading the engine's answers.
+// The shared front-end core on its own: reading the engine's answers and
+// spelling letters as syllables.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "frontend/answers.h"
+#include "frontend/syllables.h"
 
 namespace {
 
 using mirvek::frontend::readCandidates;
+using mirvek::frontend::spellSyllables;
 
 TEST(ReadCandidates, WordsAndLengthsOfQueryAndComposeAnswers) {
     const struct {
@@ -44,6 +48,36 @@ TEST(ReadCandidates, WordsAndLengthsOfQueryAndComposeAnswers) {
         }
         EXPECT_EQ(words, c.words);
         EXPECT_EQ(lengths, c.lengths);
+    }
+}
+
+TEST(SpellSyllables, FewestSyllablesCompleteOnesFirst) {
+    const struct {
+        const char *letters;
+        std::optional<std::string> spelled;
+    } cases[] = {
+        {"", ""},
+        {"a", "a"},
+        {"nihao", "ni'hao"},
+        {"woxianghuijia", "wo'xiang'hui'jia"},
+        {"xian", "xian"},
+        {"xi'an", "xi'an"},
+        {"tiananmen", "tian'an'men"},
+        {"zhuangzhuang", "zhuang'zhuang"},
+        {"beij", "bei'j"},
+        {"zhongg", "zhong'g"},
+        {"wxhj", "w'x'h'j"},
+        {"lve", "lve"},
+        {"hen'", "hen'"},
+        {"'a''b", "'a''b"},
+        {"windows", std::nullopt},
+        {"iphone", std::nullopt},
+        {"nihaoi", std::nullopt},
+        {"ni1", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.letters);
+        EXPECT_EQ(spellSyllables(c.letters), c.spelled);
     }
 }
 
