@@ -277,8 +277,9 @@ void Composer::listQuery() {
 }
 
 // The engine's candidates for the remaining letters, and the letters
-// themselves as a word: first when they read as no pinyin, after the
-// Chinese words of the first page when the engine takes them for English.
+// themselves as a word: first when they read as no pinyin; at the end of the
+// first page, after its Chinese words, when they may be English (the engine
+// says so, or a syllable is left incomplete, as in "ok" or "beij").
 void Composer::listComposition() {
     if (letters_.empty()) {
         return;
@@ -292,11 +293,12 @@ void Composer::listComposition() {
             candidates_.push_back({std::move(candidate.word), candidate.length, false});
         }
     }
-    const bool pinyin = !candidates_.empty() && spellSyllables(letters_).has_value();
+    const auto spelling = spellSyllables(letters_);
     const Choice typed{letters_, letters_.size(), true};
-    if (!pinyin) {
+    if (candidates_.empty() || !spelling) {
         candidates_.insert(candidates_.begin(), typed);
-    } else if (letters_.find('\'') == std::string::npos && engine_.classify(letters_, -1) == kEnglish) {
+    } else if (letters_.size() > 1 && letters_.find('\'') == std::string::npos &&
+               (!spelling->complete || engine_.classify(letters_, -1) == kEnglish)) {
         const auto at = std::min(options_.pageSize - 1, candidates_.size());
         candidates_.insert(candidates_.begin() + static_cast<std::ptrdiff_t>(at), typed);
     }
@@ -406,8 +408,8 @@ std::string Composer::preedit() const {
         return letters_;
     }
     const bool pinyin = !candidates_.empty() && !candidates_.front().asTyped;
-    const auto spelled = pinyin ? spellSyllables(letters_) : std::nullopt;
-    return pickedText() + spelled.value_or(letters_);
+    const auto spelling = pinyin ? spellSyllables(letters_) : std::nullopt;
+    return pickedText() + (spelling ? spelling->text : letters_);
 }
 
 std::string Composer::bestText() const {

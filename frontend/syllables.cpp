@@ -67,7 +67,7 @@ const Inventory &inventory() {
 }
 
 // The split of one stretch without apostrophes, or false when none exists.
-bool spellStretch(std::string_view stretch, std::string &out) {
+bool spellStretch(std::string_view stretch, Spelling &out) {
     const auto &syllables = inventory();
     struct Best {
         std::size_t units = SIZE_MAX;
@@ -98,14 +98,15 @@ bool spellStretch(std::string_view stretch, std::string &out) {
     if (best.back().units == SIZE_MAX) {
         return false;
     }
+    out.complete = out.complete && best.back().incomplete == 0;
     std::vector<std::string_view> units;
     for (std::size_t end = stretch.size(); end > 0; end = best[end].from) {
         units.push_back(stretch.substr(best[end].from, end - best[end].from));
     }
     for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
-        out += *unit;
+        out.text += *unit;
         if (unit + 1 != units.rend()) {
-            out += '\'';
+            out.text += '\'';
         }
     }
     return true;
@@ -113,8 +114,8 @@ bool spellStretch(std::string_view stretch, std::string &out) {
 
 } // namespace
 
-std::optional<std::string> spellSyllables(std::string_view letters) {
-    std::string out;
+std::optional<Spelling> spellSyllables(std::string_view letters) {
+    Spelling out;
     std::size_t start = 0;
     while (true) {
         const auto apostrophe = letters.find('\'', start);
@@ -126,7 +127,7 @@ std::optional<std::string> spellSyllables(std::string_view letters) {
         if (apostrophe == std::string_view::npos) {
             return out;
         }
-        out += '\'';
+        out.text += '\'';
         start = apostrophe + 1;
     }
 }

@@ -10,11 +10,16 @@
 
 namespace mirvek::frontend {
 
+struct Spelling {
+    std::string text;      // "wo'xiang'hui'jia"
+    bool complete = true;  // no syllable is left incomplete
+};
+
 // The letters with an apostrophe between syllables, those typed kept where
 // they are; nullopt when some stretch reads as no pinyin at all. A syllable
 // may be left incomplete (an initial alone, "zhong'g", "w'x'h'j"), and the
 // fewest syllables win, complete ones before incomplete ones.
-std::optional<std::string> spellSyllables(std::string_view letters);
+std::optional<Spelling> spellSyllables(std::string_view letters);
 
 } // namespace mirvek::frontend
 

@@ -54,30 +54,37 @@ TEST(ReadCandidates, WordsAndLengthsOfQueryAndComposeAnswers) {
 TEST(SpellSyllables, FewestSyllablesCompleteOnesFirst) {
     const struct {
         const char *letters;
-        std::optional<std::string> spelled;
+        const char *spelled; // null: no pinyin reading
+        bool complete;
     } cases[] = {
-        {"", ""},
-        {"a", "a"},
-        {"nihao", "ni'hao"},
-        {"woxianghuijia", "wo'xiang'hui'jia"},
-        {"xian", "xian"},
-        {"xi'an", "xi'an"},
-        {"tiananmen", "tian'an'men"},
-        {"zhuangzhuang", "zhuang'zhuang"},
-        {"beij", "bei'j"},
-        {"zhongg", "zhong'g"},
-        {"wxhj", "w'x'h'j"},
-        {"lve", "lve"},
-        {"hen'", "hen'"},
-        {"'a''b", "'a''b"},
-        {"windows", std::nullopt},
-        {"iphone", std::nullopt},
-        {"nihaoi", std::nullopt},
-        {"ni1", std::nullopt},
+        {"", "", true},
+        {"a", "a", true},
+        {"nihao", "ni'hao", true},
+        {"woxianghuijia", "wo'xiang'hui'jia", true},
+        {"xian", "xian", true},
+        {"xi'an", "xi'an", true},
+        {"tiananmen", "tian'an'men", true},
+        {"zhuangzhuang", "zhuang'zhuang", true},
+        {"lve", "lve", true},
+        {"hen'", "hen'", true},
+        {"beij", "bei'j", false},
+        {"zhongg", "zhong'g", false},
+        {"wxhj", "w'x'h'j", false},
+        {"ok", "o'k", false},
+        {"'a''b", "'a''b", false},
+        {"windows", nullptr, false},
+        {"iphone", nullptr, false},
+        {"nihaoi", nullptr, false},
+        {"ni1", nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.letters);
-        EXPECT_EQ(spellSyllables(c.letters), c.spelled);
+        const auto spelling = spellSyllables(c.letters);
+        ASSERT_EQ(spelling.has_value(), c.spelled != nullptr);
+        if (spelling) {
+            EXPECT_EQ(spelling->text, c.spelled);
+            EXPECT_EQ(spelling->complete, c.complete);
+        }
     }
 }
 
