@@ -277,9 +277,9 @@ void Composer::listQuery() {
 }
 
 // The engine's candidates for the remaining letters, and the letters
-// themselves as a word: first when they read as no pinyin; at the end of the
-// first page, after its Chinese words, when they may be English (the engine
-// says so, or a syllable is left incomplete, as in "ok" or "beij").
+// themselves as a word: first when no candidate reads them all; at the end
+// of the first page, after its Chinese words, when they may be English (the
+// engine says so, or a syllable is left incomplete, as in "ok" or "beij").
 void Composer::listComposition() {
     if (letters_.empty()) {
         return;
@@ -294,8 +294,10 @@ void Composer::listComposition() {
         }
     }
     const auto spelling = spellSyllables(letters_);
+    const bool readsAll = std::any_of(candidates_.begin(), candidates_.end(),
+                                      [&](const Choice &c) { return c.length == letters_.size(); });
     const Choice typed{letters_, letters_.size(), true};
-    if (candidates_.empty() || !spelling) {
+    if (!readsAll || !spelling) {
         candidates_.insert(candidates_.begin(), typed);
     } else if (letters_.size() > 1 && letters_.find('\'') == std::string::npos &&
                (!spelling->complete || engine_.classify(letters_, -1) == kEnglish)) {
@@ -356,13 +358,14 @@ void Composer::commitTyped() {
     clear();
 }
 
+// The shown page's first candidate; with picks, only when it reads all the
+// remaining letters, otherwise the letters as typed.
 void Composer::commitBest() {
-    if (!composesWholeInput()) {
-        choose(page_ * options_.pageSize);
-    } else if (!candidates_.empty() && (candidates_[0].asTyped || candidates_[0].length >= letters_.size())) {
-        choose(0);
-    } else {
+    const std::size_t first = page_ * options_.pageSize;
+    if (composesWholeInput() && first < candidates_.size() && candidates_[first].length < letters_.size()) {
         commitTyped();
+    } else {
+        choose(first);
     }
 }
 

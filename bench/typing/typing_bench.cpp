@@ -67,7 +67,7 @@ double percent(std::size_t part, std::size_t whole) { return whole ? 100.0 * par
 
 void report(const char *name, const Engine &engine, const std::vector<Phrase> &phrases) {
     Composer composer(engine);
-    std::size_t keystrokes = 0, lettersOnly = 0, phrasesFlipping = 0, spaceRight = 0;
+    std::size_t keystrokes = 0, lettersOnly = 0, lettersFirst = 0, phrasesFlipping = 0, spaceRight = 0;
     std::vector<double> micros;
     for (const auto &phrase : phrases) {
         bool flipped = false;
@@ -76,6 +76,7 @@ void report(const char *name, const Engine &engine, const std::vector<Phrase> &p
             composer.press(letter(c));
             micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
             ++keystrokes;
+            lettersFirst += !composer.candidates().empty() && composer.candidates()[0].asTyped ? 1 : 0;
             if (!firstPageHasChinese(composer)) {
                 ++lettersOnly;
                 flipped = true;
@@ -91,6 +92,8 @@ void report(const char *name, const Engine &engine, const std::vector<Phrase> &p
     std::printf("%s\n", name);
     std::printf("  keystrokes with no Chinese candidate on the first page: %zu of %zu (%.2f %%); phrases with any: %zu of %zu\n",
                 lettersOnly, keystrokes, percent(lettersOnly, keystrokes), phrasesFlipping, phrases.size());
+    std::printf("  keystrokes where Space would commit the letters as typed: %zu (%.2f %%)\n", lettersFirst,
+                percent(lettersFirst, keystrokes));
     std::printf("  whole text after the last letter equals the phrase: %zu of %zu (%.1f %%)\n", spaceRight,
                 phrases.size(), percent(spaceRight, phrases.size()));
     std::printf("  per keystroke (composer + engine), us: p50 %.0f  p90 %.0f  p99 %.0f  max %.0f\n", at(0.5), at(0.9),

@@ -6,7 +6,8 @@
 // engine home as libmirvek_ime.so; MIRVEK_IME_HOME points there and
 // MIRVEK_IME_DATA at a temporary user data directory. The mode picks the
 // suites that fit the engine:
-//   real      the real engine over a small fixture dictionary
+//   real      the real engine over a small fixture dictionary; the
+//             composing suite too when it exports mirvek_ime_compose
 //   stub      the full stub, which answers like that dictionary
 //   compose   the stub that also composes whole inputs
 //   none      no library in the engine home
@@ -232,7 +233,12 @@ protected:
     std::unique_ptr<EngineProbe> probe_;
 };
 
-TEST_F(Typing, SpaceCommitsTheFirstCandidateAndTeachesIt) {
+// One word per composition, as with an engine that does not compose whole
+// inputs: the letters show as typed, quotation marks start over with every
+// composition, and leaving drops what was composed.
+using OneWord = Typing;
+
+TEST_F(OneWord, SpaceCommitsTheFirstCandidateAndTeachesIt) {
     auto *ic = newInputContext();
     type(ic, "nihao");
     EXPECT_EQ(preedit(ic), "nihao");
@@ -310,7 +316,7 @@ TEST_F(Typing, EnglishIsOfferedAsTypedAndNotLearned) {
     EXPECT_EQ(probe_->learned(), Strings{});
 }
 
-TEST_F(Typing, PunctuationWithNothingComposed) {
+TEST_F(OneWord, PunctuationWithNothingComposed) {
     auto *ic = newInputContext();
     startIdle(ic);
     const struct {
@@ -353,7 +359,7 @@ TEST_F(Typing, ShiftWithALetterCommitsItInUpperCase) {
     EXPECT_EQ(takeCommits(), Strings{"你好"});
 }
 
-TEST_F(Typing, ReturnEscapeAndBackSpace) {
+TEST_F(OneWord, ReturnEscapeAndBackSpace) {
     auto *ic = newInputContext();
     type(ic, "nihao");
     EXPECT_TRUE(press(ic, "Return"));
@@ -418,7 +424,7 @@ TEST_F(Typing, EachInputContextComposesOnItsOwn) {
     EXPECT_EQ(preedit(first), "ni");
 }
 
-TEST_F(Typing, LeavingTheInputContextDropsTheComposition) {
+TEST_F(OneWord, LeavingTheInputContextDropsTheComposition) {
     auto *ic = newInputContext();
     type(ic, "nihao");
     ic->focusOut();
@@ -963,11 +969,17 @@ void writeFixtureDictionary(const fs::path &path) {
         CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
         CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
         INSERT INTO phrase VALUES ('nh', 'nihao', '你好', 1000), ('nh', 'nihao', '拟好', 500),
-                                  ('tf', 'toufa', '头发', 800);
+                                  ('tf', 'toufa', '头发', 800), ('wx', 'woxiang', '我想', 900),
+                                  ('hj', 'huijia', '回家', 900), ('xa', 'xian', '西安', 700),
+                                  ('bj', 'beijing', '北京', 3000), ('bj', 'beijing', '背景', 2000),
+                                  ('bj', 'beiji', '北极', 1000);
         INSERT INTO pinyin VALUES ('shi', '是', 120, 's'), ('shi', '时', 110, 's'), ('shi', '事', 100, 's'),
                                   ('shi', '十', 90, 's'), ('shi', '使', 80, 's'), ('shi', '世', 70, 's'),
                                   ('shi', '市', 60, 's'), ('shi', '式', 50, 's'), ('shi', '师', 40, 's'),
-                                  ('shi', '诗', 30, 's'), ('shi', '石', 20, 's'), ('shi', '室', 10, 's');
+                                  ('shi', '诗', 30, 's'), ('shi', '石', 20, 's'), ('shi', '室', 10, 's'),
+                                  ('wo', '我', 5000, 'w'), ('wo', '窝', 100, 'w'), ('xiang', '想', 3000, 'x'),
+                                  ('xiang', '向', 2000, 'x'), ('hui', '回', 2000, 'h'), ('jia', '家', 3000, 'j'),
+                                  ('xi', '西', 2000, 'x'), ('an', '安', 2000, 'a'), ('xian', '先', 3000, 'x');
     )SQL";
     char *error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
@@ -1002,7 +1014,7 @@ const char *filterFor(const std::string &mode) {
         return "Typing.*";
     }
     if (mode == "stub") {
-        return "Typing.*:StubList.*";
+        return "Typing.*:OneWord.*:StubList.*";
     }
     if (mode == "compose") {
         return "Composing.*";
@@ -1029,7 +1041,17 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    GTEST_FLAG_SET(filter, filter);
+    std::string suites = filter;
+    if (mode == "real" && argc >= 4) {
+        void *engine = dlopen(argv[3], RTLD_NOW | RTLD_LOCAL);
+        if (engine && dlsym(engine, "mirvek_ime_compose")) {
+            suites += ":Composing.*";
+        }
+        if (engine) {
+            dlclose(engine);
+        }
+    }
+    GTEST_FLAG_SET(filter, suites);
 
     char tmpl[] = "/tmp/mirvek-addon-test.XXXXXX";
     if (!mkdtemp(tmpl)) {
