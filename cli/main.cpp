@@ -144,6 +144,8 @@ int main(int argc, char **argv) {
     auto *decode = command(app, "decode", "Sentence readings of a pinyin string", chosen, args, cmd::decode);
     decode->add_option("pinyin", args.text, "Typed letters")->required();
     decode->add_option("-n,--count", args.count, "How many readings")->capture_default_str()->check(at_least(1));
+    command(app, "compose", "Candidates for the whole input, then for its leading parts", chosen, args, cmd::compose)
+        ->add_option("pinyin", args.text, "Typed letters, apostrophes separating syllables")->required();
     command(app, "t9", "Candidates for telephone-keypad digits", chosen, args, cmd::t9)
         ->add_option("digits", args.text, "Keypad digits 2-9")->required();
     command(app, "wubi", "Candidates for a Wubi 86 code", chosen, args, cmd::wubi)
