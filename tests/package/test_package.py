@@ -14,7 +14,7 @@ ENGINE_HOME = "usr/lib/fcitx5/mirvek"
 ADDON_DIR = "usr/lib/x86_64-linux-gnu/fcitx5"
 COMPANIONS = ["mirvek_dict", "mirvek_symbols", "mirvek_about"] if APPS else []
 EXPECTED_FILES = [
-    f"{ENGINE_HOME}/libmirvek_ime.so", f"{ENGINE_HOME}/ciku.db", f"{ADDON_DIR}/libmirvek_fcitx.so",
+    f"{ENGINE_HOME}/libmirvek_ime.so", f"{ENGINE_HOME}/ciku.db", f"{ENGINE_HOME}/ciku.lm", f"{ADDON_DIR}/libmirvek_fcitx.so",
     "usr/share/fcitx5/addon/mirvek.conf", "usr/share/fcitx5/inputmethod/mirvek.conf", "usr/bin/mirvek",
     "usr/share/man/man1/mirvek.1.gz", "usr/share/doc/mirvek/copyright", "usr/share/doc/mirvek/DATA-NOTICES.md",
     "usr/share/doc/mirvek/README.md", "usr/share/doc/mirvek/fcitx.md",
@@ -65,8 +65,11 @@ class Package(unittest.TestCase):
         engine = os.path.join(self.root, ENGINE_HOME, "libmirvek_ime.so")
         for program in [mirvek] + [os.path.join(self.root, ENGINE_HOME, p) for p in COMPANIONS]:
             libraries = run("ldd", program)
-            self.assertIn(f"libmirvek_ime.so => {engine}", libraries, program)
             self.assertNotIn("not found", libraries, program)
+            loaded = [line.split()[2] for line in libraries.splitlines() if "libmirvek_ime.so =>" in line]
+            # The symbol table has no use for the engine.
+            expected = [] if program.endswith("mirvek_symbols") else [engine]
+            self.assertEqual([os.path.realpath(path) for path in loaded], expected, program)
         # The command finds the dictionary installed beside the engine by itself.
         self.assertIn(os.path.join(self.root, ENGINE_HOME, "ciku.db"), run(mirvek, "--help"))
         out = run(mirvek, "query", "nihao", env=dict(os.environ, MIRVEK_IME_DATA=self.dir))
