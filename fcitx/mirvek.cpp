@@ -119,7 +119,9 @@ void MirvekEngineAddon::setupAction(
     std::unique_ptr<fcitx::SimpleAction> &actionSlot, const std::string &name,
     const std::string &label, const std::string &program,
     const char *argument) {
+    actionPrograms_.erase(actionSlot.get());
     actionSlot = std::make_unique<fcitx::SimpleAction>();
+    actionPrograms_[actionSlot.get()] = program;
     actionSlot->setShortText(label);
     actionSlot->connect<fcitx::SimpleAction::Activated>(
         [program, argument = std::string(argument ? argument : "")](
@@ -136,7 +138,11 @@ void MirvekEngineAddon::activate(const fcitx::InputMethodEntry &,
     for (auto *action : {dictAction_.get(), symbolsAction_.get(),
                          voiceAction_.get(), scriptAction_.get(),
                          openApiAction_.get(), aboutAction_.get()}) {
-        statusArea.addAction(fcitx::StatusGroup::InputMethod, action);
+        // A menu entry whose program is not installed could never do anything.
+        const auto program = actionPrograms_.find(action);
+        if (program == actionPrograms_.end() || helperInstalled(program->second)) {
+            statusArea.addAction(fcitx::StatusGroup::InputMethod, action);
+        }
     }
 }
 

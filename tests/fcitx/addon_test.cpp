@@ -13,6 +13,9 @@
 //   none      no library in the engine home
 //   minimal   a library with only the five required exports
 //   launch    the addon built around a throwaway companion directory
+//   installed the addon, engine and dictionary of an install or unpacked
+//             package: mirvek_addon_test installed <addon dir> <engine home>
+//             <Fcitx data dir>; the engine home is used as it is
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -435,22 +438,6 @@ TEST_F(OneWord, LeavingTheInputContextDropsTheComposition) {
     ic->reset();
     EXPECT_EQ(preedit(ic), "");
     EXPECT_EQ(takeCommits(), Strings{});
-}
-
-TEST_F(Typing, StatusAreaHoldsTheSixActionsInOrder) {
-    auto *ic = newInputContext();
-    Strings names, labels;
-    for (auto *action : ic->statusArea().actions(fcitx::StatusGroup::InputMethod)) {
-        names.push_back(action->name());
-        labels.push_back(action->shortText(ic));
-    }
-    EXPECT_EQ(names, (Strings{"mirvek-dict", "mirvek-sym", "mirvek-voice", "mirvek-script",
-                              "mirvek-openapi", "mirvek-about"}));
-    EXPECT_EQ(labels[0], "词库管理");
-    EXPECT_EQ(labels[1], "符号大全");
-    EXPECT_EQ(labels[2], "语音听写");
-    EXPECT_EQ(labels[4], "开放 API");
-    EXPECT_EQ(labels[5], "关于 / 反馈");
 }
 
 // The script mode lives in the addon's engine handle, so every test here
@@ -944,6 +931,41 @@ TEST_F(Companions, VoiceDictationLearnsTheFocusedWindow) {
     EXPECT_EQ(childProcesses(), Strings{});
 }
 
+// The script switch always shows; a program action only when its program is
+// installed, keeping the order and labels of the full menu.
+TEST_F(Companions, StatusAreaOffersOnlyInstalledPrograms) {
+    const std::map<std::string, std::string> labels = {
+        {"mirvek-dict", "词库管理"},     {"mirvek-sym", "符号大全"},      {"mirvek-voice", "语音听写"},
+        {"mirvek-script", "简繁输出"}, {"mirvek-openapi", "开放 API"}, {"mirvek-about", "关于 / 反馈"},
+    };
+    const struct {
+        Strings missing;
+        Strings shown;
+    } cases[] = {
+        {{}, {"mirvek-dict", "mirvek-sym", "mirvek-voice", "mirvek-script", "mirvek-openapi", "mirvek-about"}},
+        {{"mirvek_voice", "mirvek_openapi_ui"}, {"mirvek-dict", "mirvek-sym", "mirvek-script", "mirvek-about"}},
+        {{"mirvek_dict", "mirvek_symbols", "mirvek_voice", "mirvek_about", "mirvek_openapi_ui"}, {"mirvek-script"}},
+    };
+    const fs::path dir = MIRVEK_TEST_HELPER_DIR, aside = gOutputDir.parent_path() / "aside";
+    fs::create_directories(aside);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.size());
+        for (const auto &program : c.missing) {
+            fs::rename(dir / program, aside / program);
+        }
+        auto *ic = newInputContext();
+        Strings names;
+        for (auto *action : ic->statusArea().actions(fcitx::StatusGroup::InputMethod)) {
+            names.push_back(action->name());
+            EXPECT_EQ(action->shortText(ic), labels.at(action->name()));
+        }
+        EXPECT_EQ(names, c.shown);
+        for (const auto &program : c.missing) {
+            fs::rename(aside / program, dir / program);
+        }
+    }
+}
+
 TEST_F(Companions, MissingProgramIsSilent) {
     const fs::path program = fs::path(MIRVEK_TEST_HELPER_DIR) / "mirvek_about";
     const fs::path aside = gOutputDir.parent_path() / "mirvek_about.aside";
@@ -955,6 +977,17 @@ TEST_F(Companions, MissingProgramIsSilent) {
     EXPECT_EQ(reports(gOutputDir, "mirvek_about").size(), 0u);
     EXPECT_EQ(childProcesses(), Strings{});
     fs::rename(aside, program);
+}
+
+// ---- An install -----------------------------------------------------------
+
+using Installed = AddonTest;
+
+TEST_F(Installed, TypesWithTheInstalledEngineAndDictionary) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"你好"});
 }
 
 // ---- Set-up ---------------------------------------------------------------
@@ -1028,6 +1061,9 @@ const char *filterFor(const std::string &mode) {
     if (mode == "launch") {
         return "Companions.*";
     }
+    if (mode == "installed") {
+        return "Installed.*";
+    }
     return nullptr;
 }
 
@@ -1037,7 +1073,10 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const char *filter = argc >= 3 ? filterFor(argv[1]) : nullptr;
     if (!filter) {
-        fprintf(stderr, "usage: %s real|stub|compose|none|minimal|launch <addon dir> [engine library]\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s real|stub|compose|none|minimal|launch <addon dir> [engine library]\n"
+                "       %s installed <addon dir> <engine home> <Fcitx data dir>\n",
+                argv[0], argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -1059,10 +1098,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     const fs::path tmp = tmpl;
-    gEngineHome = tmp / "home";
+    const bool installed = mode == "installed";
+    if (installed && argc < 5) {
+        fprintf(stderr, "installed: give the engine home and the Fcitx data directory\n");
+        return 2;
+    }
+    gEngineHome = installed ? fs::path(argv[3]) : tmp / "home";
     fs::create_directories(gEngineHome);
     fs::create_directories(tmp / "data");
-    if (argc >= 4) {
+    if (argc >= 4 && !installed) {
         fs::copy_file(argv[3], gEngineHome / "libmirvek_ime.so");
     }
     if (mode == "real") {
@@ -1079,7 +1123,7 @@ int main(int argc, char **argv) {
         writeCompanionPrograms(MIRVEK_TEST_HELPER_DIR);
     }
 
-    fcitx::setupTestingEnvironment(MIRVEK_TEST_BINARY_DIR, {argv[2]}, {MIRVEK_TEST_DATA_DIR});
+    fcitx::setupTestingEnvironment(MIRVEK_TEST_BINARY_DIR, {argv[2]}, {installed ? argv[4] : MIRVEK_TEST_DATA_DIR});
     setenv("FCITX_CONFIG_DIRS", (tmp / "no-system-config").c_str(), 1);
     setenv("HOME", tmp.c_str(), 0);
     const char *logRule = getenv("MIRVEK_TEST_LOG");
