@@ -143,8 +143,8 @@ int main(int argc, char **argv) {
     }
     std::vector<double> key_us, query_us, bare_us;
     auto *engine = mirvek::ffi::engine(h);
-    sqlite3 *main_db = engine->db.main().get();
-    const mirvek::db::Connection *user = engine->db.user();
+    sqlite3 *main_db = engine->store().main().get();
+    const mirvek::db::Connection *user = engine->store().user();
     for (const auto &in : inputs) {
         std::vector<std::string> main_sql, user_sql;
         const auto t0 = Clock::now();
