@@ -71,6 +71,21 @@ public:
     // older one left beside the main dictionary.
     static Result<CikuDb> open(const std::string &path);
 
+    // One read transaction on each database for its scope: a burst of
+    // lookups takes each file's lock once instead of once per statement.
+    class Snapshot {
+    public:
+        explicit Snapshot(const CikuDb &store) : main_(store.main()) {
+            if (const db::Connection *user = store.user()) {
+                user_.emplace(*user);
+            }
+        }
+
+    private:
+        db::ReadTransaction main_;
+        std::optional<db::ReadTransaction> user_;
+    };
+
     Result<std::string> main_db_path() const;
     // Moves whenever another connection commits to the main dictionary; -1
     // when it cannot be read.

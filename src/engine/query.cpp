@@ -221,7 +221,7 @@ std::vector<Candidate> first_syllable_fallback(const CikuDb &db, const std::vect
 } // namespace
 
 std::vector<Candidate> ImeEngine::query(std::string_view input) const {
-    const db::ReadTransaction snapshot(db.main());
+    const CikuDb::Snapshot snapshot(db);
     // One typed letter: the best characters beginning with it, and words
     // stored under exactly that letter.
     if (utf8::char_count(input) == 1) {
