@@ -3,7 +3,10 @@
 // each query ran as bare statements to see how close we are to SQLite itself;
 // and measures how often the intended word comes first and on the first page.
 //
-//   mirvek_bench_query [ciku.db] [eval-dir]
+//   mirvek_bench_query [ciku.db] [eval-dir] [user.db]
+//
+// A user database given third is copied in as the user's data (scale_data.py
+// makes one with 100,000 learned words and long word lists).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -123,6 +126,9 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(scratch);
     setenv("MIRVEK_IME_DATA", scratch.c_str(), 1);
     std::filesystem::remove(scratch / "ciku.user.db");
+    if (argc > 3) {
+        std::filesystem::copy_file(argv[3], scratch / "ciku.user.db");
+    }
 
     mirvek_ime *h = mirvek_ime_load(dict.c_str(), 0);
     if (!h) {
