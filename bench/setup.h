@@ -35,6 +35,7 @@ public:
 
     // False when no folder could be made; the run must not go on then.
     bool ok() const { return !path_.empty(); }
+    const std::string &path() const { return path_; }
 
 private:
     std::string path_;

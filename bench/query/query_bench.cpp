@@ -3,7 +3,10 @@
 // each query ran as bare statements to see how close we are to SQLite itself;
 // and measures how often the intended word comes first and on the first page.
 //
-//   mirvek_bench_query [ciku.db] [eval-dir]
+//   mirvek_bench_query [ciku.db] [eval-dir] [user.db]
+//
+// A user database given third is copied in as the user's data (scale_data.py
+// makes one with 100,000 learned words and long word lists).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -125,6 +128,19 @@ int main(int argc, char **argv) {
         std::perror("mkdtemp");
         return 1;
     }
+    // A third argument: a user database to measure with (learned words, word
+    // lists), copied so that the run leaves it as it was.
+    if (argc > 3) {
+        std::error_code ec;
+        const auto stem = std::filesystem::path(dict).stem().string();
+        std::filesystem::copy_file(argv[3], std::filesystem::path(scratch.path()) / (stem + ".user.db"), ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot copy %s: %s\n", argv[3], ec.message().c_str());
+            return 1;
+        }
+    }
+        return 1;
+    }
     const auto phrases = read_tsv(eval + "/dev.tsv");
     const auto words = read_tsv(eval + "/dev_words.tsv");
     for (const auto &[entries, name] : {std::pair{&phrases, "dev.tsv"}, std::pair{&words, "dev_words.tsv"}}) {
@@ -149,8 +165,8 @@ int main(int argc, char **argv) {
     }
     std::vector<double> key_us, query_us, bare_us;
     auto *engine = mirvek::ffi::engine(h);
-    sqlite3 *main_db = engine->db.main().get();
-    const mirvek::db::Connection *user = engine->db.user();
+    sqlite3 *main_db = engine->store().main().get();
+    const mirvek::db::Connection *user = engine->store().user();
     for (const auto &in : inputs) {
         std::vector<std::string> main_sql, user_sql;
         const auto t0 = Clock::now();

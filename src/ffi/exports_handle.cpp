@@ -22,7 +22,6 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only) {
             return nullptr;
         }
         std::unique_ptr<ImeEngine> engine = std::move(created.value());
-        engine->load_config(std::string(*main_path));
         if (sqlite_only != 0) {
             log_line("index source: sqlite");
         }

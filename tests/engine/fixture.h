@@ -142,12 +142,17 @@ inline bool in_unprivileged_process() {
     return false;
 }
 
-// A tiny main dictionary: enough words to exercise every lookup.
-inline constexpr const char *kMiniDictSql = R"sql(
+// The main dictionary's tables, without indexes: lookups must not depend on
+// a plan to order their rows.
+inline constexpr const char *kDictSchemaSql = R"sql(
 CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
 CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
 CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
 CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
+)sql";
+
+// A tiny main dictionary: enough words to exercise every lookup.
+inline constexpr const char *kMiniDictRowsSql = R"sql(
 INSERT INTO phrase VALUES
   ('nh','nihao','你好',50000), ('nh','nihao','拟好',300), ('nhm','nihaoma','你好吗',2000),
   ('zg','zhongguo','中国',90000), ('zg','zhonggong','中共',800), ('zgr','zhongguoren','中国人',7000),
@@ -166,13 +171,17 @@ INSERT INTO t9 VALUES ('64426','你好',50000), ('64','你',80000), ('64','尼',
   ('646','你们',2000), ('94664486','中国',90000);
 )sql";
 
+inline void write_mini_dict(const fs::path &db_path) {
+    exec_sql(db_path, std::string(kDictSchemaSql) + kMiniDictRowsSql);
+}
+
 // A temporary deployment: <dir>/dict/ciku.db with the mini dictionary, and a
 // user data directory <dir>/user chosen through MIRVEK_IME_DATA.
 class DictFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dict_dir());
-        exec_sql(dict_path(), kMiniDictSql);
+        write_mini_dict(dict_path());
     }
     fs::path dict_dir() const { return dir_ / "dict"; }
     fs::path dict_path() const { return dir_ / "dict" / "ciku.db"; }

@@ -97,13 +97,13 @@ TEST_F(HandleFixture, FuzzyRulesFile) {
         mirvek_ime *h = nullptr;
         EXPECT_EQ(load_log(&h), c.log);
         ASSERT_NE(h, nullptr);
-        EXPECT_EQ(ffi::engine(h)->fuzzy_rules, c.rules);
+        EXPECT_EQ(ffi::engine(h)->fuzzy_rule_names(), c.rules);
         mirvek_ime_free(h);
     }
     fs::remove(dict_dir() / "fuzzy.txt");
     mirvek_ime *h = nullptr;
     EXPECT_EQ(load_log(&h), "");
-    EXPECT_EQ(ffi::engine(h)->fuzzy_rules, (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
+    EXPECT_EQ(ffi::engine(h)->fuzzy_rule_names(), (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
     mirvek_ime_free(h);
 }
 
@@ -117,13 +117,13 @@ TEST_F(HandleFixture, ScriptModeFile) {
         mirvek_ime *h = nullptr;
         EXPECT_EQ(load_log(&h), "[mirvek_ime] script mode = " + std::to_string(mode) + " (from \"" + path + "\")\n")
             << content;
-        EXPECT_EQ(ffi::engine(h)->script_mode, mode) << content;
+        EXPECT_EQ(ffi::engine(h)->current_script(), mode) << content;
         mirvek_ime_free(h);
     }
     fs::remove(dict_dir() / "traditional.txt");
     mirvek_ime *h = nullptr;
     EXPECT_EQ(load_log(&h), "");
-    EXPECT_EQ(ffi::engine(h)->script_mode, 0);
+    EXPECT_EQ(ffi::engine(h)->current_script(), 0);
     mirvek_ime_free(h);
 }
 
