@@ -55,11 +55,6 @@ QList<Symbol> range(char32_t first, char32_t last) {
     return list;
 }
 
-QList<Symbol> operator+(QList<Symbol> a, const QList<Symbol> &b) {
-    a.append(b);
-    return a;
-}
-
 } // namespace
 
 const QList<SymbolCategory> &symbolCategories() {

@@ -84,6 +84,8 @@ public:
     const std::vector<std::string> &fuzzy_rule_names() const { return fuzzy_rules; }
     // Read-only view of the store, for tools that watch its statements.
     const CikuDb &store() const { return db; }
+    // The sentence model beside the dictionary; null when there is none.
+    const lm::Model *model() const { return language_model ? &*language_model : nullptr; }
 
 private:
     explicit ImeEngine(CikuDb store) : db(std::move(store)) {}

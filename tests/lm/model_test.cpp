@@ -276,19 +276,19 @@ TEST_F(LanguageModelTest, DamageInsideTheSectionsStaysInsideTheMapping) {
 
 TEST_F(LanguageModelTest, TheEngineOpensTheModelBesideItsDictionaryOrGoesOnWithout) {
     const fs::path dict = dir_ / "ciku.db";
-    exec_sql(dict, kMiniDictSql);
+    write_mini_dict(dict);
     ScopedEnv data_env("MIRVEK_IME_DATA", (dir_ / "user").string());
     model();  // writes ciku.lm beside ciku.db
     {
         auto engine = ImeEngine::create(dict.string());
         ASSERT_TRUE(engine);
-        ASSERT_TRUE((*engine)->language_model);
-        EXPECT_TRUE((*engine)->language_model->find("回家"));
+        ASSERT_TRUE((*engine)->model());
+        EXPECT_TRUE((*engine)->model()->find("回家"));
     }
     write_file(dir_ / "ciku.lm", "damaged");
     auto engine = ImeEngine::create(dict.string());
     ASSERT_TRUE(engine);
-    EXPECT_FALSE((*engine)->language_model);
+    EXPECT_FALSE((*engine)->model());
     EXPECT_FALSE((*engine)->query("nihao").empty());
 }
 
