@@ -199,16 +199,20 @@ public:
         if (plan_.marks[end] == Plan::IncompleteEnd) {
             return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); });
         }
-        return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(span, count); });
+        return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(begin, end, count); });
     }
 
 private:
     // A span split as its letters split on their own reads like any span of
     // the decoder; one that apostrophes split otherwise (xi'an) takes only
     // the words stored under its letters with one character per syllable.
-    std::vector<Candidate> whole_syllable_words(std::string_view span, std::size_t count) const {
-        const auto own = engine_.syllables.segment_full(span);
-        if (own && own->size() == count) {
+    std::vector<Candidate> whole_syllable_words(std::size_t begin, std::size_t end, std::size_t count) const {
+        const std::string_view span = std::string_view(plan_.letters).substr(begin, end - begin);
+        const bool apostrophe_inside = plan_.offsets[end - 1] - plan_.offsets[begin] != end - 1 - begin;
+        if (!apostrophe_inside) {
+            return engine_.span_words(span, count);
+        }
+        if (const auto own = engine_.syllables.segment_full(span); own && own->size() == count) {
             return engine_.span_words(span, count);
         }
         std::vector<Candidate> out;
@@ -310,7 +314,11 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     if (input.empty() || input.size() > ComposeMemory::kMaxLetters) {
         return {};
     }
+    // One read transaction on each database: the file locks are taken once
+    // per keystroke, not once per lookup.
     const db::ReadTransaction snapshot(db.main());
+    const std::optional<db::ReadTransaction> user_snapshot =
+        db.user() ? std::optional<db::ReadTransaction>(std::in_place, *db.user()) : std::nullopt;
     if (const CikuDb::DataStamp now = db.data_stamp(); !(now == compose_memory_.stamp)) {
         compose_memory_.stamp = now;
         compose_memory_.spans.clear();
