@@ -72,13 +72,12 @@ std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, 
         }
     }
     const std::size_t pushed_out = length + 1 > ring_.size() ? length + 1 - ring_.size() : 0;
+    const std::size_t oldest_kept = resume == 0 ? pushed_out : std::max(oldest_kept_, pushed_out);
     if (resume == 0) {
         beam_at(0).assign(1, Hyp{});
-        oldest_kept_ = pushed_out;
-    } else {
-        oldest_kept_ = std::max(oldest_kept_, pushed_out);
     }
-    decoded_ = length;
+    // Half-computed beams (a lookup that threw) must never be resumed from.
+    decoded_ = kNothing;
 
     for (std::size_t e = resume + 1; e <= length; ++e) {
         std::vector<Hyp> &target = beam_at(e);
@@ -106,6 +105,9 @@ std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, 
             }
         }
     }
+
+    decoded_ = length;
+    oldest_kept_ = oldest_kept;
 
     std::vector<Decoded> out;
     for (const Hyp &h : beam_at(length)) {
