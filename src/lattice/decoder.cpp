@@ -74,7 +74,7 @@ std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, 
     const std::size_t pushed_out = length + 1 > ring_.size() ? length + 1 - ring_.size() : 0;
     const std::size_t oldest_kept = resume == 0 ? pushed_out : std::max(oldest_kept_, pushed_out);
     if (resume == 0) {
-        beam_at(0).assign(1, Hyp{});
+        beam_at(0).assign(1, Hyp("", 0.0, 0, scorer.start()));
     }
     // Half-computed beams (a lookup that threw) must never be resumed from.
     decoded_ = kNothing;

@@ -31,6 +31,9 @@ public:
     // sets `after` to the history the reading has with the word added.
     virtual double score(const History &before, const Candidate &word, std::size_t letters,
                          History &after) const = 0;
+    // The history of the empty reading, before the first word (an n-gram
+    // model's sentence start).
+    virtual History start() const { return {}; }
 };
 
 // Each word on its own: a reward per character and the log of its
