@@ -2,14 +2,11 @@
 // The engine handle and its result strings, owned the C++ way.
 #include <mirvek_ime.h>
 
-#include <nlohmann/json.hpp>
-
-#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
-#include <vector>
+
+#include "frontend/linked_api.h"
 
 namespace mirvek::cli {
 
@@ -26,26 +23,6 @@ inline std::optional<std::string> take(char *result) {
     std::string copy(result);
     mirvek_ime_free_string(result);
     return copy;
-}
-
-// The words of a candidate array, each once, in order, at most `limit`.
-inline std::vector<std::string> candidate_words(const std::string &json, std::size_t limit) {
-    std::vector<std::string> words;
-    std::unordered_set<std::string> seen;
-    const auto array = nlohmann::json::parse(json, nullptr, false);
-    if (!array.is_array()) {
-        return words;
-    }
-    for (const auto &candidate : array) {
-        if (words.size() == limit) {
-            break;
-        }
-        const auto word = candidate.find("word");
-        if (word != candidate.end() && word->is_string() && seen.insert(word->get<std::string>()).second) {
-            words.push_back(word->get<std::string>());
-        }
-    }
-    return words;
 }
 
 } // namespace mirvek::cli

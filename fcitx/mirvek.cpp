@@ -1,10 +1,7 @@
 #include "mirvek.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include <fcitx-utils/key.h>
 #include <fcitx-utils/keysym.h>
@@ -20,9 +17,6 @@ namespace mirvek {
 
 namespace {
 
-constexpr int kPageSize = 5;
-constexpr size_t kMaxCandidates = 50;
-constexpr int kEnglish = 2;
 constexpr const char *kDefaultHome = "/usr/lib/fcitx5/mirvek";
 
 bool hasCommandModifier(const fcitx::Key &key) {
@@ -30,37 +24,58 @@ bool hasCommandModifier(const fcitx::Key &key) {
         fcitx::KeyState::Ctrl, fcitx::KeyState::Alt, fcitx::KeyState::Super});
 }
 
-const char *scriptPreedit(int mode) {
-    switch (mode) {
-    case 1:
-        return "简→繁";
-    case 2:
-        return "繁→简";
-    default:
-        return "不转换";
+// The composer's view of a key press.
+frontend::Key translate(const fcitx::KeyEvent &keyEvent) {
+    using Kind = frontend::Key::Kind;
+    const fcitx::Key key = keyEvent.key();
+    if (key.check(FcitxKey_F, fcitx::KeyStates{fcitx::KeyState::Ctrl,
+                                               fcitx::KeyState::Shift})) {
+        return {Kind::CycleScript, 0};
     }
-}
-
-std::vector<std::string> uniqueWords(std::vector<std::string> words) {
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> result;
-    for (auto &word : words) {
-        if (seen.insert(word).second) {
-            result.push_back(std::move(word));
+    if (hasCommandModifier(key)) {
+        return {Kind::Command, 0};
+    }
+    const struct {
+        fcitx::KeySym sym;
+        Kind kind;
+    } named[] = {
+        {FcitxKey_space, Kind::Space},         {FcitxKey_Return, Kind::Return},
+        {FcitxKey_BackSpace, Kind::BackSpace}, {FcitxKey_Escape, Kind::Escape},
+        {FcitxKey_Page_Up, Kind::PageUp},      {FcitxKey_Page_Down, Kind::PageDown},
+    };
+    for (const auto &entry : named) {
+        if (key.check(entry.sym)) {
+            return {entry.kind, 0};
         }
     }
-    return result;
+    if (!key.isSimple()) {
+        return {Kind::Other, 0};
+    }
+    char32_t chr = fcitx::Key::keySymToUnicode(key.sym());
+    const bool lower = chr >= 'a' && chr <= 'z';
+    const bool upper = chr >= 'A' && chr <= 'Z';
+    // The framework folds Shift into the key symbol (Shift+a arrives as A
+    // or a, without Shift), so a held Shift only shows in the raw key. An
+    // upper-case letter without it (Caps Lock) is not one the user shifted.
+    if (lower || upper) {
+        if (keyEvent.rawKey().states().test(fcitx::KeyState::Shift)) {
+            return {Kind::Character, lower ? chr - 'a' + 'A' : chr};
+        }
+        if (upper) {
+            return {Kind::Other, 0};
+        }
+    }
+    return {Kind::Character, chr};
 }
 
 } // namespace
 
 MirvekCandidateWord::MirvekCandidateWord(MirvekEngineAddon *addon,
-                                         std::string word, std::string key)
-    : fcitx::CandidateWord(fcitx::Text(word)), addon_(addon),
-      word_(std::move(word)), key_(std::move(key)) {}
+                                         const std::string &word, size_t index)
+    : fcitx::CandidateWord(fcitx::Text(word)), addon_(addon), index_(index) {}
 
 void MirvekCandidateWord::select(fcitx::InputContext *inputContext) const {
-    addon_->commitCandidate(inputContext, word_, key_);
+    addon_->selectCandidate(inputContext, index_);
 }
 
 MirvekEngineAddon::MirvekEngineAddon(fcitx::Instance *instance)
@@ -104,7 +119,9 @@ void MirvekEngineAddon::setupAction(
     std::unique_ptr<fcitx::SimpleAction> &actionSlot, const std::string &name,
     const std::string &label, const std::string &program,
     const char *argument) {
+    actionPrograms_.erase(actionSlot.get());
     actionSlot = std::make_unique<fcitx::SimpleAction>();
+    actionPrograms_[actionSlot.get()] = program;
     actionSlot->setShortText(label);
     actionSlot->connect<fcitx::SimpleAction::Activated>(
         [program, argument = std::string(argument ? argument : "")](
@@ -121,23 +138,43 @@ void MirvekEngineAddon::activate(const fcitx::InputMethodEntry &,
     for (auto *action : {dictAction_.get(), symbolsAction_.get(),
                          voiceAction_.get(), scriptAction_.get(),
                          openApiAction_.get(), aboutAction_.get()}) {
-        statusArea.addAction(fcitx::StatusGroup::InputMethod, action);
+        // A menu entry whose program is not installed could never do anything.
+        const auto program = actionPrograms_.find(action);
+        if (program == actionPrograms_.end() || helperInstalled(program->second)) {
+            statusArea.addAction(fcitx::StatusGroup::InputMethod, action);
+        }
     }
 }
 
+// Leaving the input method, the composition goes out as Fcitx5's own
+// pinyin sends it: to another input method, the picked words and the letters
+// as typed; on losing focus, the text shown inline, which the framework (or
+// the application itself) commits when the application showed it.
 void MirvekEngineAddon::deactivate(const fcitx::InputMethodEntry &entry,
                                    fcitx::InputContextEvent &event) {
+    auto *ic = event.inputContext();
+    auto &c = composer(ic);
+    if (c.composesWholeInput() && c.composing()) {
+        if (event.type() == fcitx::EventType::InputContextSwitchInputMethod) {
+            ic->commitString(c.typedText());
+        } else if (event.type() == fcitx::EventType::InputContextFocusOut &&
+                   ic->inputPanel().clientPreedit().toStringForCommit().empty()) {
+            ic->commitString(c.bestText());
+        }
+    }
     reset(entry, event);
 }
 
 void MirvekEngineAddon::reset(const fcitx::InputMethodEntry &,
                               fcitx::InputContextEvent &event) {
     auto *ic = event.inputContext();
-    resetBuffer(ic, state(ic));
+    composer(ic).abandon();
+    show(ic);
 }
 
-MirvekState *MirvekEngineAddon::state(fcitx::InputContext *inputContext) {
-    return inputContext->propertyFor(&factory_);
+frontend::Composer &
+MirvekEngineAddon::composer(fcitx::InputContext *inputContext) {
+    return inputContext->propertyFor(&factory_)->composer;
 }
 
 void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
@@ -146,218 +183,89 @@ void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
         return;
     }
     auto *ic = keyEvent.inputContext();
-    auto *st = state(ic);
-    const fcitx::Key key = keyEvent.key();
-    const bool composing = !st->buffer.empty();
+    const auto outcome = composer(ic).press(translate(keyEvent));
+    apply(ic, outcome);
+    if (outcome.consumed) {
+        keyEvent.filterAndAccept();
+    }
+}
 
-    if (key.check(FcitxKey_F, fcitx::KeyStates{fcitx::KeyState::Ctrl,
-                                               fcitx::KeyState::Shift})) {
-        showScriptPreedit(ic, engine_.cycleScript());
-        keyEvent.filterAndAccept();
-        return;
+void MirvekEngineAddon::selectCandidate(fcitx::InputContext *inputContext,
+                                        size_t index) {
+    apply(inputContext, composer(inputContext).select(index));
+}
+
+void MirvekEngineAddon::apply(fcitx::InputContext *inputContext,
+                              const frontend::Outcome &outcome) {
+    if (!outcome.commit.empty()) {
+        inputContext->commitString(outcome.commit);
     }
-    if (hasCommandModifier(key)) {
-        // The shortcut still reaches the application, after the composition.
-        if (composing) {
-            selectIndex(ic, st, 0);
+    if (outcome.changed) {
+        show(inputContext);
+    }
+}
+
+void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
+    const auto &c = composer(inputContext);
+    auto &panel = inputContext->inputPanel();
+    panel.reset();
+    const std::string preedit = c.notice().empty() ? c.preedit() : c.notice();
+    if (!preedit.empty()) {
+        fcitx::Text text(preedit);
+        if (c.composesWholeInput()) {
+            text.setCursor(static_cast<int>(preedit.size()));
         }
-        return;
+        panel.setPreedit(text);
     }
-    // The framework folds Shift into the key symbol (Shift+a arrives as A
-    // or a, without Shift), so a held Shift only shows in the raw key.
-    if (!composing && key.isSimple() &&
-        keyEvent.rawKey().states().test(fcitx::KeyState::Shift)) {
-        const uint32_t chr = fcitx::Key::keySymToUnicode(key.sym());
-        if ((chr >= 'a' && chr <= 'z') || (chr >= 'A' && chr <= 'Z')) {
-            const char upper = static_cast<char>(
-                chr >= 'a' && chr <= 'z' ? chr - 32 : chr);
-            ic->commitString(std::string(1, upper));
-            keyEvent.filterAndAccept();
-            return;
+    if (c.composing()) {
+        auto list = std::make_unique<fcitx::CommonCandidateList>();
+        list->setPageSize(static_cast<int>(c.pageSize()));
+        const auto &candidates = c.candidates();
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            list->append<MirvekCandidateWord>(this, candidates[i].word, i);
         }
-    }
-    if (key.isSimple() && key.sym() >= FcitxKey_a && key.sym() <= FcitxKey_z) {
-        st->buffer += fcitx::Key::keySymToUTF8(key.sym());
-        update(ic, st);
-        keyEvent.filterAndAccept();
-        return;
-    }
-    if (key.check(FcitxKey_BackSpace)) {
-        if (composing) {
-            st->buffer.pop_back();
-            update(ic, st);
-            keyEvent.filterAndAccept();
+        if (!candidates.empty()) {
+            list->setPage(static_cast<int>(c.page()));
         }
-        return;
-    }
-    if (key.isSimple() && key.sym() >= FcitxKey_1 && key.sym() <= FcitxKey_9) {
-        if (composing && selectIndex(ic, st, key.sym() - FcitxKey_1)) {
-            keyEvent.filterAndAccept();
-            return;
-        }
-    }
-    if (key.check(FcitxKey_space)) {
-        if (composing && selectIndex(ic, st, 0)) {
-            keyEvent.filterAndAccept();
-        }
-        return;
-    }
-    if (key.check(FcitxKey_Return)) {
-        if (composing) {
-            commitLetters(ic, st);
-            keyEvent.filterAndAccept();
-        }
-        return;
-    }
-    if (!composing && key.isSimple()) {
-        const uint32_t chr = fcitx::Key::keySymToUnicode(key.sym());
-        if (chr != 0) {
-            const std::string mapped = engine_.punct(chr, false);
-            if (!mapped.empty()) {
-                ic->commitString(mapped);
-                keyEvent.filterAndAccept();
-                return;
+        if (c.composesWholeInput()) {
+            // Labels 1. to n. and the first candidate highlighted, as
+            // Fcitx5's own input methods show them.
+            fcitx::KeyList labels;
+            for (size_t i = 0; i < c.pageSize() && i < 9; ++i) {
+                labels.emplace_back(
+                    static_cast<fcitx::KeySym>(FcitxKey_1 + i));
+            }
+            list->setSelectionKey(labels);
+            if (!candidates.empty()) {
+                list->setGlobalCursorIndex(static_cast<int>(c.page() * c.pageSize()));
+            }
+            if (inputContext->capabilityFlags().test(
+                    fcitx::CapabilityFlag::Preedit)) {
+                const std::string best = c.bestText();
+                fcitx::Text inlineText(best, fcitx::TextFormatFlag::Underline);
+                inlineText.setCursor(static_cast<int>(best.size()));
+                panel.setClientPreedit(inlineText);
             }
         }
+        panel.setCandidateList(std::move(list));
     }
-    if (composing && (key.check(FcitxKey_equal) || key.check(FcitxKey_period) ||
-                      key.check(FcitxKey_Page_Down))) {
-        page(ic, 1);
-        keyEvent.filterAndAccept();
-        return;
-    }
-    if (composing && (key.check(FcitxKey_minus) || key.check(FcitxKey_comma) ||
-                      key.check(FcitxKey_Page_Up))) {
-        page(ic, -1);
-        keyEvent.filterAndAccept();
-        return;
-    }
-    if (key.check(FcitxKey_Escape)) {
-        if (composing) {
-            resetBuffer(ic, st);
-            keyEvent.filterAndAccept();
-        }
-        return;
-    }
-    if (composing) {
-        // Any other key ends the composition and then reaches the
-        // application as typed.
-        selectIndex(ic, st, 0);
-    }
-}
-
-void MirvekEngineAddon::update(fcitx::InputContext *inputContext,
-                               MirvekState *state) {
-    if (state->buffer.empty()) {
-        resetBuffer(inputContext, state);
-        return;
-    }
-    auto list = std::make_unique<fcitx::CommonCandidateList>();
-    list->setPageSize(kPageSize);
-    std::vector<std::string> words;
-    if (engine_.ok()) {
-        words = uniqueWords(extractWords(engine_.queryJson(state->buffer)));
-    }
-    state->english = false;
-    if (engine_.classify(state->buffer, -1) == kEnglish) {
-        state->english = true;
-        words = {state->buffer};
-    }
-    words.resize(std::min(words.size(), kMaxCandidates));
-    for (auto &word : words) {
-        list->append<MirvekCandidateWord>(this, std::move(word),
-                                          state->buffer);
-    }
-    auto &panel = inputContext->inputPanel();
-    panel.setPreedit(fcitx::Text(state->buffer));
-    panel.setCandidateList(std::move(list));
-    inputContext->updateUserInterface(
-        fcitx::UserInterfaceComponent::InputPanel);
-    inputContext->updatePreedit();
-}
-
-bool MirvekEngineAddon::selectIndex(fcitx::InputContext *inputContext,
-                                    MirvekState *state, int index) {
-    auto list = inputContext->inputPanel().candidateList();
-    const auto *all = list ? list->toBulk() : nullptr;
-    if (!all || all->totalSize() == 0) {
-        if (!state->buffer.empty()) {
-            commitLetters(inputContext, state);
-        }
-        return true;
-    }
-    const auto *pageable = list->toPageable();
-    const int page = pageable ? std::max(pageable->currentPage(), 0) : 0;
-    const int position = page * kPageSize + index;
-    if (position < 0 || position >= all->totalSize()) {
-        return false;
-    }
-    commitCandidate(inputContext,
-                    all->candidateFromAll(position).text().toString(),
-                    state->buffer);
-    return true;
-}
-
-void MirvekEngineAddon::page(fcitx::InputContext *inputContext,
-                             int direction) {
-    auto list = inputContext->inputPanel().candidateList();
-    auto *pageable = list ? list->toPageable() : nullptr;
-    if (!pageable) {
-        return;
-    }
-    if (direction > 0 && pageable->hasNext()) {
-        pageable->next();
-    } else if (direction < 0 && pageable->hasPrev()) {
-        pageable->prev();
-    }
-    inputContext->updateUserInterface(
-        fcitx::UserInterfaceComponent::InputPanel);
-}
-
-void MirvekEngineAddon::commitCandidate(fcitx::InputContext *inputContext,
-                                        std::string word, std::string key) {
-    auto *st = state(inputContext);
-    // The raw letters offered for an English word are not worth learning.
-    const bool learn = !(st->english && word == key);
-    inputContext->commitString(engine_.toScript(word));
-    if (learn) {
-        engine_.learn(key, word);
-    }
-    resetBuffer(inputContext, st);
-}
-
-void MirvekEngineAddon::commitLetters(fcitx::InputContext *inputContext,
-                                      MirvekState *state) {
-    inputContext->commitString(engine_.toScript(state->buffer));
-    resetBuffer(inputContext, state);
-}
-
-void MirvekEngineAddon::resetBuffer(fcitx::InputContext *inputContext,
-                                    MirvekState *state) {
-    state->buffer.clear();
-    state->english = false;
-    engine_.punctReset();
-    inputContext->inputPanel().reset();
-    inputContext->updateUserInterface(
-        fcitx::UserInterfaceComponent::InputPanel);
-    inputContext->updatePreedit();
-}
-
-void MirvekEngineAddon::showScriptPreedit(fcitx::InputContext *inputContext,
-                                          int mode) {
-    inputContext->inputPanel().setPreedit(fcitx::Text(scriptPreedit(mode)));
     inputContext->updateUserInterface(
         fcitx::UserInterfaceComponent::InputPanel);
     inputContext->updatePreedit();
 }
 
 void MirvekEngineAddon::cycleScriptAction(fcitx::InputContext *inputContext) {
-    const int mode = engine_.cycleScript();
-    scriptAction_->setShortText(std::string("简繁：") + scriptPreedit(mode));
-    scriptAction_->update(inputContext);
+    std::string label;
     if (inputContext) {
-        showScriptPreedit(inputContext, mode);
+        auto &c = composer(inputContext);
+        c.cycleScript();
+        label = c.notice();
+        show(inputContext);
+    } else {
+        label = frontend::scriptLabel(engine_.engine().cycleScript());
     }
+    scriptAction_->setShortText("简繁：" + label);
+    scriptAction_->update(inputContext);
 }
 
 fcitx::AddonInstance *MirvekFactory::create(fcitx::AddonManager *manager) {

@@ -17,12 +17,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../setup.h"
 #include "mirvek_ime.h"
 #include "util/utf8.h"
 
@@ -142,34 +142,28 @@ void report(const char *label, const Quality &q) {
 int main(int argc, char **argv) {
     const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
     const std::string corpus = argc > 2 ? argv[2] : std::string(MIRVEK_BENCH_EVAL_DIR) + "/dev.tsv";
-    if (!std::filesystem::is_regular_file(dict)) {
-        std::fprintf(stderr, "no dictionary at %s\n", dict.c_str());
-        return 1;
-    }
     const auto phrases = read_corpus(corpus);
     if (phrases.empty()) {
         std::fprintf(stderr, "no phrases read from %s\n", corpus.c_str());
         return 1;
     }
-    // A user data directory of its own, emptied first: runs do not teach each other.
-    const auto scratch = std::filesystem::temp_directory_path() / "mirvek-bench-compose";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch);
-    setenv("MIRVEK_IME_DATA", scratch.c_str(), 1);
-
-    mirvek_ime *h = mirvek_ime_load(dict.c_str(), 0);
-    if (h == nullptr) {
-        std::fprintf(stderr, "cannot load %s\n", dict.c_str());
+    // A user data directory of its own: runs do not teach each other.
+    const mirvek::bench::ScratchDataDir scratch;
+    if (!scratch.ok()) {
+        std::fprintf(stderr, "cannot make a scratch user data folder\n");
         return 1;
     }
-    // Warm the page cache, then measure.
+    mirvek_ime *h = mirvek::bench::load_dictionary(dict.c_str());
+    if (h == nullptr) {
+        return 1;
+    }
+    // Warm the page cache, then measure on a handle that starts afresh.
     for (const Phrase &p : phrases) {
         type(h, full_pinyin(p), nullptr);
     }
     mirvek_ime_free(h);
-    h = mirvek_ime_load(dict.c_str(), 0);
+    h = mirvek::bench::load_dictionary(dict.c_str());
     if (h == nullptr) {
-        std::fprintf(stderr, "cannot load %s\n", dict.c_str());
         return 1;
     }
 
@@ -189,6 +183,5 @@ int main(int argc, char **argv) {
     report("full pinyin", full);
     report("initials", abbreviated);
     mirvek_ime_free(h);
-    std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -3,19 +3,23 @@
 // each query ran as bare statements to see how close we are to SQLite itself;
 // and measures how often the intended word comes first and on the first page.
 //
-//   mirvek_bench_query [ciku.db] [eval-dir]
+//   mirvek_bench_query [ciku.db] [eval-dir] [user.db]
+//
+// A user database given third is copied in as the user's data (scale_data.py
+// makes one with 100,000 learned words and long word lists).
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../setup.h"
 #include "ffi/boundary.h"
 #include "mirvek_ime.h"
 
@@ -119,18 +123,36 @@ void quality(mirvek_ime *h, const char *label, const std::vector<Entry> &entries
 int main(int argc, char **argv) {
     const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
     const std::string eval = argc > 2 ? argv[2] : MIRVEK_BENCH_EVAL_DIR;
-    const auto scratch = std::filesystem::temp_directory_path() / "mirvek-bench-query";
-    std::filesystem::create_directories(scratch);
-    setenv("MIRVEK_IME_DATA", scratch.c_str(), 1);
-    std::filesystem::remove(scratch / "ciku.user.db");
-
-    mirvek_ime *h = mirvek_ime_load(dict.c_str(), 0);
-    if (!h) {
-        std::fprintf(stderr, "cannot load %s\n", dict.c_str());
+    const mirvek::bench::ScratchDataDir scratch;
+    if (!scratch.ok()) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    // A third argument: a user database to measure with (learned words, word
+    // lists), copied so that the run leaves it as it was.
+    if (argc > 3) {
+        std::error_code ec;
+        const auto stem = std::filesystem::path(dict).stem().string();
+        std::filesystem::copy_file(argv[3], std::filesystem::path(scratch.path()) / (stem + ".user.db"), ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot copy %s: %s\n", argv[3], ec.message().c_str());
+            return 1;
+        }
+    }
         return 1;
     }
     const auto phrases = read_tsv(eval + "/dev.tsv");
     const auto words = read_tsv(eval + "/dev_words.tsv");
+    for (const auto &[entries, name] : {std::pair{&phrases, "dev.tsv"}, std::pair{&words, "dev_words.tsv"}}) {
+        if (entries->empty()) {
+            std::fprintf(stderr, "no entries read from %s/%s\n", eval.c_str(), name);
+            return 1;
+        }
+    }
+    mirvek_ime *h = mirvek::bench::load_dictionary(dict.c_str());
+    if (!h) {
+        return 1;
+    }
 
     // Per keystroke: every prefix of every phrase's full pinyin.
     std::vector<std::string> inputs;
@@ -143,8 +165,8 @@ int main(int argc, char **argv) {
     }
     std::vector<double> key_us, query_us, bare_us;
     auto *engine = mirvek::ffi::engine(h);
-    sqlite3 *main_db = engine->db.main().get();
-    const mirvek::db::Connection *user = engine->db.user();
+    sqlite3 *main_db = engine->store().main().get();
+    const mirvek::db::Connection *user = engine->store().user();
     for (const auto &in : inputs) {
         std::vector<std::string> main_sql, user_sql;
         const auto t0 = Clock::now();

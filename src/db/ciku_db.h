@@ -38,6 +38,11 @@ struct NameListEntry {
     bool operator==(const NameListEntry &) const = default;
 };
 
+struct ListedWords {
+    std::unordered_set<std::string> blacklisted;
+    std::unordered_set<std::string> whitelisted;
+};
+
 struct UserWord {
     std::string key;
     std::string value;
@@ -66,7 +71,25 @@ public:
     // older one left beside the main dictionary.
     static Result<CikuDb> open(const std::string &path);
 
+    // One read transaction on each database for its scope: a burst of
+    // lookups takes each file's lock once instead of once per statement.
+    class Snapshot {
+    public:
+        explicit Snapshot(const CikuDb &store) : main_(store.main()) {
+            if (const db::Connection *user = store.user()) {
+                user_.emplace(*user);
+            }
+        }
+
+    private:
+        db::ReadTransaction main_;
+        std::optional<db::ReadTransaction> user_;
+    };
+
     Result<std::string> main_db_path() const;
+    // Moves whenever another connection commits to the main dictionary; -1
+    // when it cannot be read.
+    std::int64_t data_version() const;
     // A new writable connection to the main dictionary; fails when the file
     // cannot really be written.
     Result<db::Connection> open_main_writable() const;
@@ -86,16 +109,19 @@ public:
     std::optional<std::string> pinyin_for_word(std::string_view word) const;
 
     // Learned words.
-    std::int64_t next_seq() const;
     Status add_user_word(std::string_view key, std::string_view value) const;
+    // Rows deleted (0 or 1); 0 without a user database.
+    Result<std::int64_t> remove_user_word(std::string_view key, std::string_view value) const;
+    Status clear_user_words() const;
+    // The words learned under `key`, most recently taught first.
     std::vector<LearnedWord> user_words_for(std::string_view key) const;
     std::vector<UserWord> list_user_words() const;
 
     // Word blacklist and whitelist: the union of the user database's and the
     // main dictionary's tables, user database first.
-    std::unordered_set<std::string> blacklist_set() const;
-    std::unordered_set<std::string> whitelist_set() const;
-    bool is_blacklisted(std::string_view word) const;
+    // Which of `words` are on each list: indexed lookups of just these words,
+    // so the cost does not grow with the lists.
+    ListedWords listed_among(const std::vector<std::string_view> &words) const;
     std::vector<NameListEntry> read_name_list(NameList list) const;
     // With a reason the word is listed, without one it is taken off.
     Result<std::int64_t> write_name_list(NameList list, std::string_view value,
@@ -131,7 +157,6 @@ public:
 
 private:
     explicit CikuDb(db::Connection main) : main_(std::move(main)) {}
-    std::unordered_set<std::string> read_value_set(const char *sql) const;
     // Runs a prefix-range lookup, reusing the answer for a short prefix while
     // the main dictionary is unchanged (see RangeMemo).
     Result<Candidates> prefix_lookup(const char *sql, std::string_view prefix, std::int64_t limit) const;

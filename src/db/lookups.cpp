@@ -60,25 +60,27 @@ std::string next_prefix(std::string_view prefix) {
     return out;
 }
 
+std::int64_t CikuDb::data_version() const { return main_.data_version(); }
+
 Result<Candidates> CikuDb::query_phrase(std::string_view key, std::int64_t limit) const {
-    return select_candidates(main_, "SELECT value, weight FROM phrase WHERE key=?1 ORDER BY weight DESC LIMIT ?2", key,
+    return select_candidates(main_, "SELECT value, weight FROM phrase WHERE key=?1 ORDER BY weight DESC, value LIMIT ?2", key,
                              limit);
 }
 
 Result<Candidates> CikuDb::query_pinyin(std::string_view key, std::int64_t limit) const {
     return select_candidates(
-        main_, "SELECT value, weight FROM pinyin WHERE key=?1 AND LENGTH(value)=1 ORDER BY weight DESC LIMIT ?2", key,
+        main_, "SELECT value, weight FROM pinyin WHERE key=?1 AND LENGTH(value)=1 ORDER BY weight DESC, value LIMIT ?2", key,
         limit);
 }
 
 Result<Candidates> CikuDb::query_pinyin_jp(std::string_view jp, std::int64_t limit) const {
     return select_candidates(
-        main_, "SELECT value, weight FROM pinyin WHERE jp=?1 AND LENGTH(value)=1 ORDER BY weight DESC LIMIT ?2", jp,
+        main_, "SELECT value, weight FROM pinyin WHERE jp=?1 AND LENGTH(value)=1 ORDER BY weight DESC, value LIMIT ?2", jp,
         limit);
 }
 
 Result<Candidates> CikuDb::query_phrase_by_jp(std::string_view jp, std::int64_t limit) const {
-    return select_candidates(main_, "SELECT value, weight FROM phrase WHERE jp=?1 ORDER BY weight DESC LIMIT ?2", jp,
+    return select_candidates(main_, "SELECT value, weight FROM phrase WHERE jp=?1 ORDER BY weight DESC, value LIMIT ?2", jp,
                              limit);
 }
 
@@ -90,11 +92,10 @@ Result<Candidates> CikuDb::prefix_lookup(const char *sql, std::string_view prefi
     if (prefix.size() > kShortPrefix) {
         return run();
     }
-    auto version = main_.prepare("PRAGMA data_version");
-    if (!version || version->step() != db::Statement::Step::Row) {
+    const std::int64_t now = data_version();
+    if (now < 0) {
         return run();
     }
-    const std::int64_t now = version->integer(0).value_or(-1);
     if (now != range_memo_.data_version) {
         range_memo_.answers.clear();
         range_memo_.data_version = now;
@@ -112,12 +113,12 @@ Result<Candidates> CikuDb::prefix_lookup(const char *sql, std::string_view prefi
 
 Result<Candidates> CikuDb::query_pinyin_prefix_top(std::string_view prefix, std::int64_t limit) const {
     return prefix_lookup("SELECT value, weight FROM pinyin WHERE key >= ?1 AND key < ?2 AND LENGTH(value)=1 "
-                         "ORDER BY weight DESC LIMIT ?3",
+                         "ORDER BY weight DESC, value LIMIT ?3",
                          prefix, limit);
 }
 
 Result<Candidates> CikuDb::query_phrase_by_key_prefix(std::string_view prefix, std::int64_t limit) const {
-    return prefix_lookup("SELECT value, weight FROM phrase WHERE key >= ?1 AND key < ?2 ORDER BY weight DESC LIMIT ?3",
+    return prefix_lookup("SELECT value, weight FROM phrase WHERE key >= ?1 AND key < ?2 ORDER BY weight DESC, value LIMIT ?3",
                          prefix, limit);
 }
 
@@ -136,7 +137,7 @@ Result<Candidates> CikuDb::query_phrase_reverse_mixed(std::string_view head, std
     if (tail_chars >= 3) {
         stmt = main_.prepare("SELECT value, key, weight FROM phrase              "
                              "WHERE substr(key,-3) = ?1 AND jp >= ?2 AND jp < ?3 AND length(jp) = ?4              "
-                             "ORDER BY weight DESC LIMIT ?5");
+                             "ORDER BY weight DESC, value LIMIT ?5");
         if (stmt) {
             const std::string_view last3 = tail.substr(utf8::prefix_bytes(tail, tail_chars - 3));
             bound = stmt->bind_all(last3, head, std::string_view(upper), tail_syllables + 1, fetch);
@@ -144,7 +145,7 @@ Result<Candidates> CikuDb::query_phrase_reverse_mixed(std::string_view head, std
     } else {
         stmt = main_.prepare("SELECT value, key, weight FROM phrase              "
                              "WHERE jp >= ?1 AND jp < ?2 AND length(jp) = ?3              "
-                             "ORDER BY weight DESC LIMIT ?4");
+                             "ORDER BY weight DESC, value LIMIT ?4");
         if (stmt) {
             bound = stmt->bind_all(head, std::string_view(upper), tail_syllables + 1, fetch);
         }
@@ -167,7 +168,7 @@ Result<Candidates> CikuDb::query_phrase_reverse_mixed(std::string_view head, std
 }
 
 Result<Candidates> CikuDb::query_wubi(std::string_view code, std::int64_t limit) const {
-    return select_candidates(main_, "SELECT value, weight FROM wubi86 WHERE key=?1 ORDER BY weight DESC LIMIT ?2", code,
+    return select_candidates(main_, "SELECT value, weight FROM wubi86 WHERE key=?1 ORDER BY weight DESC, value LIMIT ?2", code,
                              limit);
 }
 
@@ -187,14 +188,14 @@ Candidates CikuDb::query_t9(std::string_view digits, std::int64_t limit) const {
             }
         }
     };
-    merge(select_candidates(main_, "SELECT value, weight FROM t9 WHERE t9=?1 ORDER BY weight DESC LIMIT ?2", digits,
+    merge(select_candidates(main_, "SELECT value, weight FROM t9 WHERE t9=?1 ORDER BY weight DESC, value LIMIT ?2", digits,
                             limit));
     if (static_cast<std::int64_t>(out.size()) < limit) {
         // The range holds the exact rows again; fetch that many more so they
         // cannot crowd out the longer codes that fill the list.
         const auto fetch = limit + static_cast<std::int64_t>(out.size());
         merge(select_candidates(main_,
-                                "SELECT value, weight FROM t9 WHERE t9 >= ?1 AND t9 < ?2 ORDER BY weight DESC LIMIT ?3",
+                                "SELECT value, weight FROM t9 WHERE t9 >= ?1 AND t9 < ?2 ORDER BY weight DESC, value LIMIT ?3",
                                 digits, std::string_view(next_prefix(digits)), fetch));
     }
     return out;
@@ -211,7 +212,7 @@ std::optional<std::string> CikuDb::pinyin_for_word(std::string_view word) const 
         if (!utf8::next(word, pos)) {
             return std::nullopt;
         }
-        auto stmt = main_.prepare("SELECT key FROM pinyin WHERE value=?1 ORDER BY weight DESC LIMIT 1");
+        auto stmt = main_.prepare("SELECT key FROM pinyin WHERE value=?1 ORDER BY weight DESC, key LIMIT 1");
         if (!stmt || !stmt->bind(1, word.substr(begin, pos - begin)) ||
             stmt->step() != db::Statement::Step::Row) {
             return std::nullopt;

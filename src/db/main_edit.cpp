@@ -39,9 +39,7 @@ Result<std::uint64_t> hide_word(const CikuDb &store, std::string_view key, std::
     if (!listed) {
         return listed.failure();
     }
-    if (const db::Connection *user = store.user()) {
-        (void)user->run("DELETE FROM user_word WHERE key=?1 AND value=?2", key, value);
-    }
+    (void)store.remove_user_word(key, value);
     store.invalidate_main_index_caches();
     // Already listed still counts: the word is hidden either way.
     return static_cast<std::uint64_t>(std::max<std::int64_t>(listed.value(), 1));
@@ -117,8 +115,8 @@ std::vector<SearchRow> CikuDb::search_main_dict_page(std::string_view query, std
     const auto filter = search_filter(query);
     auto stmt = filter ? main_.prepare("SELECT key, value, weight FROM phrase WHERE " + filter->column + " >= ?1 AND " +
                                        filter->column +
-                                       " < ?2              ORDER BY weight DESC LIMIT ?3 OFFSET ?4")
-                       : main_.prepare("SELECT key, value, weight FROM phrase ORDER BY weight DESC LIMIT ?1 OFFSET ?2");
+                                       " < ?2              ORDER BY weight DESC, key, value LIMIT ?3 OFFSET ?4")
+                       : main_.prepare("SELECT key, value, weight FROM phrase ORDER BY weight DESC, key, value LIMIT ?1 OFFSET ?2");
     if (!stmt) {
         return out;
     }

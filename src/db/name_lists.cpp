@@ -1,6 +1,7 @@
 // The word blacklist and whitelist: tables in the user database and, when it
 // could be written at open, in the main dictionary; reads take the union.
 #include "db/ciku_db.h"
+#include "util/utf8.h"
 
 namespace mirvek {
 
@@ -10,17 +11,18 @@ const char *table_name(NameList list) {
 
 namespace {
 
-// Calls `on_row` for every row of `sql` in the user database (when open) and
-// then in the main dictionary; a database whose table cannot be read gives
-// nothing.
-template <class OnRow>
-void read_both(const db::Connection *user, const db::Connection &main, std::string_view sql, OnRow &&on_row) {
+// Calls `on_row` for every row of `sql`, run with `args`, in the user
+// database (when open) and then in the main dictionary; a database whose
+// table cannot be read gives nothing.
+template <class OnRow, class... Args>
+void read_both(const db::Connection *user, const db::Connection &main, std::string_view sql, OnRow &&on_row,
+               const Args &...args) {
     for (const db::Connection *conn : {user, &main}) {
         if (conn == nullptr) {
             continue;
         }
         auto stmt = conn->prepare(sql);
-        if (!stmt) {
+        if (!stmt || !stmt->bind_all(args...)) {
             continue;
         }
         while (stmt->step() == db::Statement::Step::Row) {
@@ -29,37 +31,39 @@ void read_both(const db::Connection *user, const db::Connection &main, std::stri
     }
 }
 
-} // namespace
-
-std::unordered_set<std::string> CikuDb::read_value_set(const char *sql) const {
-    std::unordered_set<std::string> out;
-    read_both(user(), main_, sql, [&](const db::Statement &row) {
-        if (const auto value = row.text(0)) {
-            out.emplace(*value);
-        }
-    });
+// A JSON array of texts, for SQLite's json_each: the words to look up travel
+// as one bound parameter and each is found through the list's primary key.
+std::string json_array(const std::vector<std::string_view> &words) {
+    std::string out = "[";
+    for (const std::string_view word : words) {
+        out += out.size() > 1 ? "," : "";
+        out += utf8::quoted(word);
+    }
+    out += ']';
     return out;
 }
 
-std::unordered_set<std::string> CikuDb::blacklist_set() const {
-    return read_value_set("SELECT value FROM word_blacklist");
-}
+} // namespace
 
-std::unordered_set<std::string> CikuDb::whitelist_set() const {
-    return read_value_set("SELECT value FROM word_whitelist");
-}
-
-bool CikuDb::is_blacklisted(std::string_view word) const {
-    for (const db::Connection *conn : {user(), &main_}) {
-        if (conn == nullptr) {
-            continue;
-        }
-        auto stmt = conn->prepare("SELECT 1 FROM word_blacklist WHERE value=?1");
-        if (stmt && stmt->bind(1, word) && stmt->step() == db::Statement::Step::Row) {
-            return true;
-        }
+ListedWords CikuDb::listed_among(const std::vector<std::string_view> &words) const {
+    if (words.empty()) {
+        return {};
     }
-    return false;
+    const std::string json = json_array(words);
+    const auto listed_in = [&](const char *sql) {
+        std::unordered_set<std::string> out;
+        read_both(
+            user(), main_, sql,
+            [&](const db::Statement &row) {
+                if (const auto value = row.text(0)) {
+                    out.emplace(*value);
+                }
+            },
+            std::string_view(json));
+        return out;
+    };
+    return {listed_in("SELECT value FROM word_blacklist WHERE value IN (SELECT value FROM json_each(?1))"),
+            listed_in("SELECT value FROM word_whitelist WHERE value IN (SELECT value FROM json_each(?1))")};
 }
 
 std::vector<NameListEntry> CikuDb::read_name_list(NameList list) const {

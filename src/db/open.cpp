@@ -1,7 +1,8 @@
 // Opening the store: the read-only main dictionary, the user data directory,
-// the user database schema and the merge of a user database left by an older
-// installation beside the main dictionary.
+// the user database schema and the one-time merge of the user's database left
+// by an older installation beside the main dictionary.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -70,47 +71,90 @@ bool can_create_file_in(const fs::path &dir) {
     return true;
 }
 
-fs::path choose_user_dir(const fs::path &main_dir) {
-    if (auto data = env_text("MIRVEK_IME_DATA", true)) {
-        return fs::path(*data);
-    }
-    if (can_create_file_in(main_dir)) {
-        return main_dir;
-    }
-    if (auto xdg = env_text("XDG_DATA_HOME", true)) {
-        return fs::path(*xdg) / "mirvek";
-    }
-    if (auto home = env_text("HOME", false)) {
-        return fs::path(*home) / ".local" / "share" / "mirvek";
-    }
-    return main_dir;
+// Whose data may live here: a file or directory is the user's own only when
+// its owner is the process's user. Shared or foreign places never receive,
+// and never give up, a user's learned words.
+bool owned_by_me(const fs::path &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
-// Folds the old user database into the new one. Rows already present win;
-// the old file is renamed only once something was merged, so a failed merge
-// is tried again on the next open.
+struct UserDir {
+    fs::path path;
+    bool from_env = false; // named by MIRVEK_IME_DATA, not the user's default place
+};
+
+// A dictionary in the user's own writable directory keeps their database
+// beside it; anywhere else (a system installation, another user's or a
+// shared directory) their data goes to their home.
+std::optional<UserDir> choose_user_dir(const fs::path &main_dir) {
+    if (auto data = env_text("MIRVEK_IME_DATA", true)) {
+        return UserDir{fs::path(*data), true};
+    }
+    const bool own_main_dir = owned_by_me(main_dir);
+    if (own_main_dir && can_create_file_in(main_dir)) {
+        return UserDir{main_dir};
+    }
+    if (auto xdg = env_text("XDG_DATA_HOME", true)) {
+        return UserDir{fs::path(*xdg) / "mirvek"};
+    }
+    if (auto home = env_text("HOME", false)) {
+        return UserDir{fs::path(*home) / ".local" / "share" / "mirvek"};
+    }
+    if (own_main_dir) {
+        return UserDir{main_dir};
+    }
+    return std::nullopt;
+}
+
+// SQLite gives a new database and its journals the permission bits of the
+// process; learned words are the user's alone, so the file starts private.
+void create_private_file(const fs::path &path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+// Folds the user's own database of an older layout (beside the main
+// dictionary) into their data directory, once: the source is recorded in
+// the new database together with the merged rows, so words removed since
+// never come back, even when the old file could not be renamed. Rows
+// already present win.
 void migrate_old_user_db(const db::Connection &user, const fs::path &old_path, const fs::path &user_path) {
-    std::error_code ec;
-    if (old_path == user_path || !fs::exists(old_path, ec)) {
+    if (old_path == user_path || !owned_by_me(old_path)) {
+        return;
+    }
+    const std::string marker = "migrated " + old_path.string();
+    if (auto seen = user.prepare("SELECT 1 FROM meta WHERE key=?1");
+        !seen || !seen->bind(1, marker) || seen->step() != db::Statement::Step::Done) {
         return;
     }
     auto probe = db::Connection::open(old_path.string(), SQLITE_OPEN_READONLY);
     if (!probe) {
         return;
     }
-    bool merged = false;
-    for (const Migration &m : kMigrations) {
-        // The path is bound, never spliced into SQL: a directory name with a
-        // quote must still migrate and must not change the statement.
-        (void)user.run("ATTACH DATABASE ?1 AS old", std::string_view(old_path.native()));
-        const std::string insert = std::string("INSERT OR IGNORE INTO main.") + m.table + " (" + m.columns +
-                                   ") SELECT " + m.columns + " FROM old." + m.table;
-        merged = user.exec(insert.c_str()).ok() || merged;
-        (void)user.exec("DETACH DATABASE old;");
+    // The path is bound, never spliced into SQL: a directory name with a
+    // quote must still migrate and must not change the statement.
+    if (!user.run("ATTACH DATABASE ?1 AS old", std::string_view(old_path.native()))) {
+        return;
     }
+    bool merged = false;
+    if (user.exec("BEGIN")) {
+        for (const Migration &m : kMigrations) {
+            const std::string insert = std::string("INSERT OR IGNORE INTO main.") + m.table + " (" + m.columns +
+                                       ") SELECT " + m.columns + " FROM old." + m.table;
+            merged = user.exec(insert.c_str()).ok() || merged;
+        }
+        merged = merged && user.run("INSERT OR REPLACE INTO main.meta (key, value) VALUES (?1, datetime('now'))",
+                                    std::string_view(marker));
+        (void)user.exec(merged ? "COMMIT" : "ROLLBACK");
+    }
+    (void)user.exec("DETACH DATABASE old;");
     if (merged) {
         fs::path retired = old_path;
         retired.replace_extension("migrated");
+        std::error_code ec;
         fs::rename(old_path, retired, ec);
         log_line("已把老 user.db 并入用户数据目录: " + old_path.string());
     }
@@ -142,11 +186,15 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
     }
     const std::string user_file = stem + ".user.db";
 
-    const fs::path user_dir = choose_user_dir(main_dir);
+    const std::optional<UserDir> user_dir = choose_user_dir(main_dir);
+    if (!user_dir) {
+        return store;
+    }
     std::error_code ec;
-    fs::create_directories(user_dir, ec);
+    fs::create_directories(user_dir->path, ec);
 
-    const fs::path user_path = user_dir / user_file;
+    const fs::path user_path = user_dir->path / user_file;
+    create_private_file(user_path);
     auto user = db::Connection::open(user_path.string(),
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, true);
     if (!user) {
@@ -158,7 +206,11 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
     }
     (void)user->exec(kAddSeq);
     log_line("user db: " + user_path.string());
-    migrate_old_user_db(user.value(), main_dir / user_file, user_path);
+    // A database beside the dictionary while MIRVEK_IME_DATA points elsewhere
+    // is the user's live one, not an old layout.
+    if (!user_dir->from_env) {
+        migrate_old_user_db(user.value(), main_dir / user_file, user_path);
+    }
 
     store.user_ = std::move(user.value());
     store.user_path_ = user_path.string();

@@ -3,25 +3,34 @@
 
 namespace mirvek {
 
-std::int64_t CikuDb::next_seq() const {
-    if (!user_) {
-        return 1;
-    }
-    auto stmt = user_->prepare("SELECT COALESCE(MAX(seq),0)+1 FROM user_word");
-    if (!stmt || stmt->step() != db::Statement::Step::Row) {
-        return 1;
-    }
-    return stmt->integer(0).value_or(1);
-}
-
 Status CikuDb::add_user_word(std::string_view key, std::string_view value) const {
     if (!user_) {
         return success();
     }
-    const std::int64_t seq = next_seq();
-    return user_->run("INSERT INTO user_word(key,value,weight,seq) VALUES(?1,?2,?3,?4)\n"
+    // The next sequence number is drawn inside the insert, so two processes
+    // teaching at once still get distinct numbers.
+    return user_->run("INSERT INTO user_word(key,value,weight,seq) "
+                      "VALUES(?1,?2,?3,(SELECT COALESCE(MAX(seq),0)+1 FROM user_word))\n"
                       "             ON CONFLICT(key,value) DO UPDATE SET seq=excluded.seq",
-                      key, value, std::int64_t{100000}, seq);
+                      key, value, std::int64_t{100000});
+}
+
+Result<std::int64_t> CikuDb::remove_user_word(std::string_view key, std::string_view value) const {
+    if (!user_) {
+        return std::int64_t{0};
+    }
+    auto done = user_->run("DELETE FROM user_word WHERE key=?1 AND value=?2", key, value);
+    if (!done) {
+        return done.failure();
+    }
+    return user_->changes();
+}
+
+Status CikuDb::clear_user_words() const {
+    if (!user_) {
+        return success();
+    }
+    return user_->run("DELETE FROM user_word");
 }
 
 std::vector<LearnedWord> CikuDb::user_words_for(std::string_view key) const {
@@ -29,7 +38,7 @@ std::vector<LearnedWord> CikuDb::user_words_for(std::string_view key) const {
     if (!user_) {
         return out;
     }
-    auto stmt = user_->prepare("SELECT value, seq FROM user_word WHERE key=?1 ORDER BY seq ASC");
+    auto stmt = user_->prepare("SELECT value, seq FROM user_word WHERE key=?1 ORDER BY seq DESC, value");
     if (!stmt || !stmt->bind(1, key)) {
         return out;
     }

@@ -2,12 +2,14 @@
 // Candidate maps: each text once, keeping the largest weight offered.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "db/candidate.h"
+#include "db/ciku_db.h"
 
 namespace mirvek {
 
@@ -37,6 +39,20 @@ inline bool weight_order(const Candidate &a, const Candidate &b) {
     }
     return a.text < b.text;
 }
+
+// A lookup's rows, or none when it failed.
+inline Candidates or_empty(Result<Candidates> found) { return found ? std::move(found.value()) : Candidates{}; }
+
+// The first `n` rows of a lookup fetched with a larger limit: lookups order
+// ties by text, so this is exactly what a lookup limited to `n` gives.
+inline std::span<const Candidate> first_rows(const Candidates &rows, std::int64_t n) {
+    return std::span(rows).first(std::min(rows.size(), static_cast<std::size_t>(std::max<std::int64_t>(n, 0))));
+}
+
+// Drops blacklisted texts and adds the whitelist bonus to whitelisted ones;
+// a text on both lists is dropped.
+CandidateMap apply_lists(CandidateMap map, const ListedWords &listed);
+std::vector<std::string_view> texts_of(const CandidateMap &map);
 
 inline std::vector<Candidate> to_list(const CandidateMap &map) {
     std::vector<Candidate> out;

@@ -161,8 +161,9 @@ namespace {
 // remembered across keystrokes.
 class ComposeSource final : public WordSource {
 public:
-    ComposeSource(const ImeEngine &engine, const CikuDb &db, const Plan &plan, ComposeMemory &memory)
-        : engine_(engine), db_(db), plan_(plan), memory_(memory) {}
+    ComposeSource(const ImeEngine &engine, const Syllables &syllables, const CikuDb &db, const Plan &plan,
+                  ComposeMemory &memory)
+        : engine_(engine), syllables_(syllables), db_(db), plan_(plan), memory_(memory) {}
 
     bool open_end(std::size_t end) override {
         if (plan_.syllables) {
@@ -177,7 +178,7 @@ public:
                 break;
             }
         }
-        viable_ = engine_.syllables.mixed_viable_starts(std::string_view(plan_.letters).substr(first_, end - first_));
+        viable_ = syllables_.mixed_viable_starts(std::string_view(plan_.letters).substr(first_, end - first_));
         return true;
     }
 
@@ -188,7 +189,7 @@ public:
                 return none_;
             }
             return remembered("m", span, [&] {
-                const auto split = engine_.syllables.segment_full(span);
+                const auto split = syllables_.segment_full(span);
                 return engine_.span_words(span, split ? std::optional(split->size()) : std::nullopt);
             });
         }
@@ -212,7 +213,7 @@ private:
         if (!apostrophe_inside) {
             return engine_.span_words(span, count);
         }
-        if (const auto own = engine_.syllables.segment_full(span); own && own->size() == count) {
+        if (const auto own = syllables_.segment_full(span); own && own->size() == count) {
             return engine_.span_words(span, count);
         }
         std::vector<Candidate> out;
@@ -269,6 +270,7 @@ private:
     }
 
     const ImeEngine &engine_;
+    const Syllables &syllables_;
     const CikuDb &db_;
     const Plan &plan_;
     ComposeMemory &memory_;
@@ -314,11 +316,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     if (input.empty() || input.size() > ComposeMemory::kMaxLetters) {
         return {};
     }
-    // One read transaction on each database: the file locks are taken once
-    // per keystroke, not once per lookup.
-    const db::ReadTransaction snapshot(db.main());
-    const std::optional<db::ReadTransaction> user_snapshot =
-        db.user() ? std::optional<db::ReadTransaction>(std::in_place, *db.user()) : std::nullopt;
+    const CikuDb::Snapshot snapshot(db);
     if (const CikuDb::DataStamp now = db.data_stamp(); !(now == compose_memory_.stamp)) {
         compose_memory_.stamp = now;
         compose_memory_.spans.clear();
@@ -354,7 +352,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
         return as_query(letters);
     }
 
-    ComposeSource source(*this, db, *plan, compose_memory_);
+    ComposeSource source(*this, syllables, db, *plan, compose_memory_);
     const WordWeightScorer scorer(plan->syllables);
     const std::size_t unchanged = unchanged_prefix(compose_memory_.plan, *plan);
     const std::vector<Decoded> decoded = compose_memory_.decoder.decode(n, unchanged, source, scorer, 1);

@@ -33,31 +33,6 @@ std::optional<std::string> read_text_file(const std::filesystem::path &path) {
     return text;
 }
 
-// A text between double quotes with quotes, backslashes and control
-// characters escaped, for log lines.
-std::string log_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned char>(c));
-                out += hex;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 std::vector<std::string> parse_fuzzy_rules(std::string_view text) {
     std::vector<std::string> rules;
     std::size_t pos = 0;
@@ -103,7 +78,10 @@ Result<std::unique_ptr<ImeEngine>> ImeEngine::create(const std::string &main_pat
     if (!store) {
         return store.failure();
     }
-    return std::unique_ptr<ImeEngine>(new ImeEngine(std::move(store.value())));
+    std::unique_ptr<ImeEngine> engine(new ImeEngine(std::move(store.value())));
+    engine->load_config(main_path);
+    engine->language_model = lm::open_beside(main_path);
+    return engine;
 }
 
 void ImeEngine::load_config(const std::string &main_path) {
@@ -113,10 +91,10 @@ void ImeEngine::load_config(const std::string &main_path) {
         fuzzy_rules = parse_fuzzy_rules(*text);
         std::string list = "[";
         for (std::size_t i = 0; i < fuzzy_rules.size(); ++i) {
-            list += (i ? ", " : "") + log_quoted(fuzzy_rules[i]);
+            list += (i ? ", " : "") + utf8::quoted(fuzzy_rules[i]);
         }
         list += "]";
-        log_line("fuzzy rules from " + log_quoted(fuzzy_path.string()) + ": " + list);
+        log_line("fuzzy rules from " + utf8::quoted(fuzzy_path.string()) + ": " + list);
     } else {
         fuzzy_rules = {"z_zh", "c_ch", "s_sh"};
     }
@@ -124,7 +102,7 @@ void ImeEngine::load_config(const std::string &main_path) {
     const fs::path mode_path = fs::path(main_path).replace_filename("traditional.txt");
     if (const auto text = read_text_file(mode_path)) {
         script_mode = parse_script_mode(*text);
-        log_line("script mode = " + std::to_string(script_mode) + " (from " + log_quoted(mode_path.string()) + ")");
+        log_line("script mode = " + std::to_string(script_mode) + " (from " + utf8::quoted(mode_path.string()) + ")");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/candidates.h"
 #include "engine/compose.h"
 #include "lattice/lattice.h"
+#include "lm/model.h"
 #include "punct/punct.h"
 #include "syllable/syllables.h"
 #include "util/result.h"
@@ -20,12 +21,9 @@ namespace mirvek {
 
 class ImeEngine {
 public:
-    // Opens the store for the main dictionary at `main_path`; the fuzzy rules
-    // and the script mode are read separately from the files beside it.
+    // Opens the store for the main dictionary at `main_path` and reads the
+    // fuzzy rules and the script mode from the files beside it.
     static Result<std::unique_ptr<ImeEngine>> create(const std::string &main_path);
-
-    // Reads fuzzy.txt and traditional.txt beside the main dictionary.
-    void load_config(const std::string &main_path);
 
     // Pinyin candidates for typed letters, ranked for display.
     std::vector<Candidate> query(std::string_view input) const;
@@ -33,9 +31,12 @@ public:
     // characters, when nothing reads the whole input.
     std::vector<Candidate> query_words(std::string_view input) const;
     std::int32_t classify_input(std::string_view text) const;
+    // The classification with the dictionary's answer given by the caller.
+    std::int32_t classify_input_as(std::string_view text, bool has_dictionary_hit) const;
 
-    // Words typed as abbreviations, mixed readings or reading prefixes.
-    std::vector<Candidate> query_phrase_mixed(std::string_view input) const;
+    // Words typed as abbreviations, mixed readings or reading prefixes;
+    // `abbreviations` is the input's abbreviation lookup, best 20 at least.
+    std::vector<Candidate> query_phrase_mixed(std::string_view input, const Candidates &abbreviations) const;
     // Words that can cover input[start, end), for sentence decoding.
     std::vector<Candidate> span_hits(std::string_view input, std::size_t start, std::size_t end) const;
     // Words that can cover `span`, read as `syllable_count` whole syllables
@@ -49,27 +50,74 @@ public:
 
     std::vector<Candidate> query_t9(std::string_view digits) const;
     std::vector<Candidate> query_wubi(std::string_view code) const;
+    std::optional<std::string> pinyin_for(std::string_view word) const { return db.pinyin_for_word(word); }
 
+    // Teaching while typing: best effort, a failing user database is ignored.
+    void learn(std::string_view key, std::string_view word) const { (void)db.add_user_word(key, word); }
     Status user_add(std::string_view key, std::string_view word) const;
     Result<std::int64_t> user_remove(std::string_view key, std::string_view word) const;
     Status user_clear() const;
+    std::vector<UserWord> user_words() const { return db.list_user_words(); }
     // Drops blacklisted texts and lifts whitelisted ones.
     CandidateMap apply_blacklist_whitelist(CandidateMap map) const;
 
+    // The word blacklist and whitelist.
+    std::vector<NameListEntry> list_entries(NameList list) const { return db.read_name_list(list); }
+    Result<std::int64_t> list_add(NameList list, std::string_view word, std::string_view reason) const {
+        return db.write_name_list(list, word, reason);
+    }
+    Result<std::int64_t> list_remove(NameList list, std::string_view word) const {
+        return db.write_name_list(list, word, std::nullopt);
+    }
+
+    // Main dictionary editing and browsing.
+    std::vector<SearchRow> dict_search(std::string_view query, std::int64_t limit, std::int64_t offset) const {
+        return db.search_main_dict_page(query, limit, offset);
+    }
+    std::int64_t dict_count(std::string_view query) const { return db.search_main_dict_count(query); }
+    Status dict_upsert(std::string_view key, std::string_view value, std::int64_t weight) const {
+        return db.main_upsert_word(key, value, weight);
+    }
+    Result<std::uint64_t> dict_delete(std::string_view key, std::string_view value) const {
+        return db.main_delete_word(key, value);
+    }
+    std::int64_t dict_max_weight(std::string_view key) const { return db.dict_max_weight(key); }
+
     std::string to_script(std::string_view text) const;
+    std::uint8_t current_script() const { return script_mode; }
+    // Any mode but 1 and 2 means no conversion.
+    void set_script(int mode);
+    std::uint8_t cycle_script();
+
     std::optional<std::string> punct_map(char32_t code_point, bool reset) { return punct.map(code_point, reset); }
+    void punct_reset() { punct.reset(); }
+
+    const std::vector<std::string> &fuzzy_rule_names() const { return fuzzy_rules; }
+    // Read-only view of the store, for tools that watch its statements.
+    const CikuDb &store() const { return db; }
+
+private:
+    explicit ImeEngine(CikuDb store) : db(std::move(store)) {}
+    void load_config(const std::string &main_path);
 
     Syllables syllables;
     std::vector<std::string> fuzzy_rules;
     CikuDb db;
+    std::optional<lm::Model> language_model;  // absent: sentences are scored by word weights alone
     PunctState punct;
     std::uint8_t script_mode = 0;
+    // Whether the dictionary knows the last typed letters, as the query
+    // found it, so the classification asked for right after needs no lookup
+    // of its own. Valid while the main dictionary's data version is unchanged.
+    struct DictionaryHit {
+        std::string input;
+        std::int64_t data_version = -1;
+        bool hit = false;
+    };
+    mutable DictionaryHit last_hit;
 
-private:
-    explicit ImeEngine(CikuDb store) : db(std::move(store)) {}
     // The query's words and the taught words for `letters`, remembered.
     const ComposeMemory::Reading &reading_of(std::string_view letters);
-
     ComposeMemory compose_memory_;
 };
 

@@ -16,38 +16,36 @@ Status ImeEngine::user_add(std::string_view key, std::string_view word) const {
 }
 
 Result<std::int64_t> ImeEngine::user_remove(std::string_view key, std::string_view word) const {
-    const db::Connection *user = db.user();
-    if (user == nullptr) {
-        return std::int64_t{0};
-    }
-    auto done = user->run("DELETE FROM user_word WHERE key=?1 AND value=?2", key, word);
-    if (!done) {
-        return done.failure();
-    }
-    return user->changes();
+    return db.remove_user_word(key, word);
 }
 
-Status ImeEngine::user_clear() const {
-    const db::Connection *user = db.user();
-    if (user == nullptr) {
-        return success();
-    }
-    return user->run("DELETE FROM user_word");
-}
+Status ImeEngine::user_clear() const { return db.clear_user_words(); }
 
-CandidateMap ImeEngine::apply_blacklist_whitelist(CandidateMap map) const {
-    const auto blacklist = db.blacklist_set();
-    const auto whitelist = db.whitelist_set();
+CandidateMap apply_lists(CandidateMap map, const ListedWords &listed) {
     CandidateMap result;
     result.reserve(map.size());
     for (auto &[text, weight] : map) {
-        if (blacklist.count(text)) {
+        if (listed.blacklisted.count(text)) {
             continue;
         }
-        const std::int64_t bonus = whitelist.count(text) ? kWhitelistBonus : 0;
+        const std::int64_t bonus = listed.whitelisted.count(text) ? kWhitelistBonus : 0;
         result.emplace(text, add_weight(weight, bonus));
     }
     return result;
+}
+
+std::vector<std::string_view> texts_of(const CandidateMap &map) {
+    std::vector<std::string_view> texts;
+    texts.reserve(map.size());
+    for (const auto &[text, weight] : map) {
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+CandidateMap ImeEngine::apply_blacklist_whitelist(CandidateMap map) const {
+    const ListedWords listed = db.listed_among(texts_of(map));
+    return apply_lists(std::move(map), listed);
 }
 
 } // namespace mirvek

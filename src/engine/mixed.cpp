@@ -12,11 +12,8 @@ constexpr std::int64_t kMixedLimit = 15;
 constexpr std::int64_t kPrefixLimit = 15;
 constexpr std::size_t kResultLength = 15;
 
-void add_words(CandidateMap &map, const Result<Candidates> &found) {
-    if (!found) {
-        return;
-    }
-    for (const Candidate &c : found.value()) {
+void add_words(CandidateMap &map, std::span<const Candidate> found) {
+    for (const Candidate &c : found) {
         if (utf8::char_count(c.text) > 1) {
             upsert(map, c.text, c.weight);
         }
@@ -25,7 +22,7 @@ void add_words(CandidateMap &map, const Result<Candidates> &found) {
 
 } // namespace
 
-std::vector<Candidate> ImeEngine::query_phrase_mixed(std::string_view input) const {
+std::vector<Candidate> ImeEngine::query_phrase_mixed(std::string_view input, const Candidates &abbreviations) const {
     if (input.size() < 2) {
         return {};
     }
@@ -35,15 +32,15 @@ std::vector<Candidate> ImeEngine::query_phrase_mixed(std::string_view input) con
     }
     CandidateMap words;
     if (!full) {
-        add_words(words, db.query_phrase_by_jp(input, kAbbreviationLimit));
+        add_words(words, first_rows(abbreviations, kAbbreviationLimit));
         const std::size_t head_bytes = utf8::prefix_bytes(input, 1);
         const std::string_view head = input.substr(0, head_bytes);
         const std::string_view tail = input.substr(head_bytes);
         if (syllables.is_full_pinyin(tail)) {
-            add_words(words, db.query_phrase_reverse_mixed(head, tail, kMixedLimit));
+            add_words(words, or_empty(db.query_phrase_reverse_mixed(head, tail, kMixedLimit)));
         }
     }
-    add_words(words, db.query_phrase_by_key_prefix(input, kPrefixLimit));
+    add_words(words, or_empty(db.query_phrase_by_key_prefix(input, kPrefixLimit)));
     std::vector<Candidate> out = sorted_by_weight(words);
     if (out.size() > kResultLength) {
         out.resize(kResultLength);

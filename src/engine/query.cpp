@@ -16,6 +16,8 @@ constexpr std::int64_t kAlternativeLimit = 10;
 constexpr std::int64_t kFuzzyPenalty = 1000000;
 constexpr std::int64_t kExactLimit = 10;
 constexpr std::int64_t kHeadLimit = 20;
+// The abbreviation lookup serves the mixed stage (20) and the exact stage (10).
+constexpr std::int64_t kAbbreviationFetch = 20;
 constexpr std::int64_t kUserWordWeight = 100000;
 constexpr std::size_t kPlainShare = 40;
 constexpr std::size_t kFuzzyShare = 10;
@@ -73,123 +75,121 @@ std::vector<std::string> fuzzy_readings(const Syllables &syllables, const std::v
     return readings;
 }
 
-void upsert_all(CandidateMap &map, const Result<Candidates> &found) {
-    if (found) {
-        for (const Candidate &c : found.value()) {
-            upsert(map, c.text, c.weight);
-        }
-    }
-}
-
-void collect_texts(std::unordered_set<std::string> &set, const Result<Candidates> &found) {
-    if (found) {
-        for (const Candidate &c : found.value()) {
-            set.insert(c.text);
-        }
-    }
-}
-
-} // namespace
-
-std::vector<Candidate> ImeEngine::query(std::string_view input) const {
-    const db::ReadTransaction snapshot(db.main());
-    std::vector<Candidate> words = query_words(input);
-    if (!words.empty() || utf8::char_count(input) == 1) {
-        return words;
-    }
-    // Nothing reads the whole input: the characters of its first syllable.
-    const std::vector<std::string> first = syllables.segment(input);
-    if (first.empty()) {
-        return {};
-    }
-    auto found = db.query_pinyin(first.front(), kFallbackLimit);
-    return found ? std::move(found.value()) : std::vector<Candidate>{};
-}
-
-std::vector<Candidate> ImeEngine::query_words(std::string_view input) const {
-    const db::ReadTransaction snapshot(db.main());
-    // One typed letter: the best characters beginning with it, and words
-    // stored under exactly that letter.
-    if (utf8::char_count(input) == 1) {
-        CandidateMap map;
-        upsert_all(map, db.query_pinyin_prefix_top(input, kSingleCharLimit));
-        upsert_all(map, db.query_phrase(input, kSingleCharLimit));
-        return sorted_by_weight(apply_blacklist_whitelist(std::move(map)));
-    }
-
-    const std::vector<std::string> segments = syllables.segment(input);
-    const std::size_t syllable_count = std::max<std::size_t>(segments.size(), 1);
-    const std::vector<std::string> readings =
-        segments.size() <= 1 ? fuzzy_readings(syllables, fuzzy_rules, input) : std::vector{std::string(input)};
-
-    CandidateMap map;
-    upsert_all(map, db.query_pinyin(input, kMainLimit));
-
-    std::unordered_set<std::string> fuzzy_words;
-    for (std::size_t i = 1; i < readings.size(); ++i) {
-        const auto found = db.query_pinyin(readings[i], kAlternativeLimit);
-        if (!found) {
-            continue;
-        }
-        for (const Candidate &c : found.value()) {
-            fuzzy_words.insert(c.text);
-            upsert(map, c.text, add_weight(c.weight, -kFuzzyPenalty));
-        }
-    }
-
-    if (const auto phrases = db.query_phrase(input, kMainLimit)) {
-        for (const Candidate &c : phrases.value()) {
-            if (utf8::char_count(c.text) == syllable_count) {
-                upsert(map, c.text, c.weight);
-            }
-        }
-    }
-    for (const Candidate &c : query_phrase_mixed(input)) {
+void upsert_all(CandidateMap &map, const Candidates &found) {
+    for (const Candidate &c : found) {
         upsert(map, c.text, c.weight);
     }
+}
 
-    CandidateMap exact;
-    upsert_all(exact, db.query_phrase(input, kExactLimit));
-    upsert_all(exact, db.query_phrase_by_jp(input, kExactLimit));
-    upsert_all(exact, db.query_pinyin(input, kExactLimit));
-    upsert_all(exact, db.query_pinyin_jp(input, kExactLimit));
-    std::unordered_set<std::string> exact_set;
-    for (const auto &[text, weight] : exact) {
-        upsert(map, text, weight);
-        exact_set.insert(text);
-    }
+// The lookups of the typed letters themselves, each made once per keystroke
+// with the largest limit any stage asks for.
+struct InputLookups {
+    Candidates pinyin;        // single characters read as the input
+    Candidates phrases;       // words stored under the input
+    Candidates abbreviations; // words whose abbreviation is the input
+    Candidates initials;      // single characters whose initial is the input
+};
 
-    std::unordered_set<std::string> head_set;
-    collect_texts(head_set, db.query_phrase(input, kHeadLimit));
-    collect_texts(head_set, db.query_pinyin(input, kHeadLimit));
+InputLookups look_up(const CikuDb &db, std::string_view input) {
+    return {or_empty(db.query_pinyin(input, kMainLimit)), or_empty(db.query_phrase(input, kMainLimit)),
+            or_empty(db.query_phrase_by_jp(input, kAbbreviationFetch)),
+            or_empty(db.query_pinyin_jp(input, kExactLimit))};
+}
 
-    map = apply_blacklist_whitelist(std::move(map));
+// Everything found for one input before the user's words and lists apply.
+struct Pool {
+    CandidateMap words;
+    std::unordered_set<std::string> exact;      // found by the exact lookups
+    std::unordered_set<std::string> head;       // the best few of the input's own readings
+    std::unordered_set<std::string> fuzzy_only; // found only through a fuzzy reading
+};
 
-    std::vector<Candidate> user_list;
-    for (LearnedWord &learned : db.user_words_for(input)) {
-        if (!db.is_blacklisted(learned.value)) {
-            map.erase(learned.value);
-            user_list.push_back({std::move(learned.value), kUserWordWeight});
+// Single characters read as the input, and the words of as many characters
+// as the input has syllables.
+void add_readings(Pool &pool, const InputLookups &found, std::size_t syllable_count) {
+    upsert_all(pool.words, found.pinyin);
+    for (const Candidate &c : found.phrases) {
+        if (utf8::char_count(c.text) == syllable_count) {
+            upsert(pool.words, c.text, c.weight);
         }
     }
+}
 
-    // Head-set words first, then exact matches, then words before single
-    // characters, then weight: a total order, so hash order never shows.
-    std::vector<Candidate> sorted = to_list(map);
+// The exact stage: the best few of each exact lookup, kept whatever their length.
+void add_exact(Pool &pool, const InputLookups &found) {
+    for (const Candidates *rows : {&found.phrases, &found.abbreviations, &found.pinyin, &found.initials}) {
+        for (const Candidate &c : first_rows(*rows, kExactLimit)) {
+            upsert(pool.words, c.text, c.weight);
+            pool.exact.insert(c.text);
+        }
+    }
+}
+
+void mark_head(Pool &pool, const InputLookups &found) {
+    for (const Candidates *rows : {&found.phrases, &found.pinyin}) {
+        for (const Candidate &c : first_rows(*rows, kHeadLimit)) {
+            pool.head.insert(c.text);
+        }
+    }
+}
+
+// Characters of the fuzzy alternatives, penalised; run after every other
+// stage, so a text counts as fuzzy only when nothing else found it.
+void add_fuzzy(Pool &pool, const CikuDb &db, const std::vector<std::string> &readings) {
+    for (std::size_t i = 1; i < readings.size(); ++i) {
+        for (const Candidate &c : or_empty(db.query_pinyin(readings[i], kAlternativeLimit))) {
+            if (!pool.words.count(c.text)) {
+                pool.fuzzy_only.insert(c.text);
+            }
+            upsert(pool.words, c.text, add_weight(c.weight, -kFuzzyPenalty));
+        }
+    }
+}
+
+// The words taught under exactly the input, minus blacklisted ones, and the
+// dictionary's words with the lists applied; a taught word is listed once.
+std::vector<Candidate> apply_user_data(Pool &pool, const CikuDb &db, std::string_view input) {
+    std::vector<LearnedWord> learned = db.user_words_for(input);
+    std::vector<std::string_view> texts = texts_of(pool.words);
+    for (const LearnedWord &w : learned) {
+        texts.push_back(w.value);
+    }
+    const ListedWords listed = db.listed_among(texts);
+    pool.words = apply_lists(std::move(pool.words), listed);
+    std::vector<Candidate> taught;
+    for (LearnedWord &w : learned) {
+        if (!listed.blacklisted.count(w.value)) {
+            pool.words.erase(w.value);
+            taught.push_back({std::move(w.value), kUserWordWeight});
+        }
+    }
+    return taught;
+}
+
+// Head-set words first, then exact matches, then words before single
+// characters, then weight: a total order, so hash order never shows.
+std::vector<Candidate> ranked(const Pool &pool) {
+    std::vector<Candidate> sorted = to_list(pool.words);
     const auto rank = [&](const Candidate &c) {
-        return std::array<int, 3>{head_set.count(c.text) ? 0 : 1, exact_set.count(c.text) ? 0 : 1,
+        return std::array<int, 3>{pool.head.count(c.text) ? 0 : 1, pool.exact.count(c.text) ? 0 : 1,
                                   utf8::char_count(c.text) >= 2 ? 0 : 1};
     };
     std::sort(sorted.begin(), sorted.end(), [&](const Candidate &a, const Candidate &b) {
         const auto ra = rank(a), rb = rank(b);
         return ra != rb ? ra < rb : weight_order(a, b);
     });
+    return sorted;
+}
 
+// Taught words, then the ranked words with at most a few fuzzy ones after
+// the best of the rest, cut to the result length.
+std::vector<Candidate> assemble(std::vector<Candidate> taught, std::vector<Candidate> sorted,
+                                const std::unordered_set<std::string> &fuzzy_only) {
     std::vector<Candidate> plain, fuzzy;
     for (Candidate &c : sorted) {
-        (fuzzy_words.count(c.text) ? fuzzy : plain).push_back(std::move(c));
+        (fuzzy_only.count(c.text) ? fuzzy : plain).push_back(std::move(c));
     }
-    std::vector<Candidate> result = std::move(user_list);
+    std::vector<Candidate> result = std::move(taught);
     const std::size_t plain_take = fuzzy.empty() ? plain.size() : std::min(plain.size(), kPlainShare);
     result.insert(result.end(), std::make_move_iterator(plain.begin()),
                   std::make_move_iterator(plain.begin() + static_cast<std::ptrdiff_t>(plain_take)));
@@ -202,9 +202,74 @@ std::vector<Candidate> ImeEngine::query_words(std::string_view input) const {
     return result;
 }
 
+// Nothing found: the characters of the first syllable, best first, without
+// blacklisted ones.
+std::vector<Candidate> first_syllable_fallback(const CikuDb &db, const std::vector<std::string> &segments) {
+    if (segments.empty()) {
+        return {};
+    }
+    Candidates found = or_empty(db.query_pinyin(segments.front(), kFallbackLimit));
+    std::vector<std::string_view> texts;
+    for (const Candidate &c : found) {
+        texts.push_back(c.text);
+    }
+    const ListedWords listed = db.listed_among(texts);
+    std::erase_if(found, [&](const Candidate &c) { return listed.blacklisted.count(c.text) > 0; });
+    return found;
+}
+
+} // namespace
+
+std::vector<Candidate> ImeEngine::query(std::string_view input) const {
+    const CikuDb::Snapshot snapshot(db);
+    std::vector<Candidate> words = query_words(input);
+    if (!words.empty() || utf8::char_count(input) == 1) {
+        return words;
+    }
+    return first_syllable_fallback(db, syllables.segment(input));
+}
+
+std::vector<Candidate> ImeEngine::query_words(std::string_view input) const {
+    const CikuDb::Snapshot snapshot(db);
+    // One typed letter: the best characters beginning with it, and words
+    // stored under exactly that letter.
+    if (utf8::char_count(input) == 1) {
+        CandidateMap map;
+        upsert_all(map, or_empty(db.query_pinyin_prefix_top(input, kSingleCharLimit)));
+        upsert_all(map, or_empty(db.query_phrase(input, kSingleCharLimit)));
+        return sorted_by_weight(apply_blacklist_whitelist(std::move(map)));
+    }
+
+    const std::vector<std::string> segments = syllables.segment(input);
+    const std::size_t syllable_count = std::max<std::size_t>(segments.size(), 1);
+    const InputLookups found = look_up(db, input);
+    last_hit = {std::string(input), db.data_version(), !found.phrases.empty() || !found.abbreviations.empty()};
+
+    Pool pool;
+    add_readings(pool, found, syllable_count);
+    upsert_all(pool.words, query_phrase_mixed(input, found.abbreviations));
+    add_exact(pool, found);
+    mark_head(pool, found);
+    if (segments.size() <= 1) {
+        add_fuzzy(pool, db, fuzzy_readings(syllables, fuzzy_rules, input));
+    }
+
+    std::vector<Candidate> taught = apply_user_data(pool, db, input);
+    return assemble(std::move(taught), ranked(pool), pool.fuzzy_only);
+}
+
 std::int32_t ImeEngine::classify_input(std::string_view text) const {
+    // Most inputs are decided by their letters alone; only the rest need to
+    // know whether the dictionary has them.
+    const std::int32_t unknown = lang::decide(syllables, text, false);
+    if (unknown == lang::decide(syllables, text, true)) {
+        return unknown;
+    }
+    const std::int64_t version = db.data_version();
     bool hit = false;
-    if (!text.empty()) {
+    if (version >= 0 && last_hit.input == text && last_hit.data_version == version) {
+        hit = last_hit.hit;
+    } else {
         const auto phrase = db.query_phrase(text, 1);
         hit = phrase && !phrase->empty();
         if (!hit) {
@@ -213,6 +278,10 @@ std::int32_t ImeEngine::classify_input(std::string_view text) const {
         }
     }
     return lang::decide(syllables, text, hit);
+}
+
+std::int32_t ImeEngine::classify_input_as(std::string_view text, bool has_dictionary_hit) const {
+    return lang::decide(syllables, text, has_dictionary_hit);
 }
 
 } // namespace mirvek

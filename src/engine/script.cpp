@@ -3,6 +3,13 @@
 
 namespace mirvek {
 
+void ImeEngine::set_script(int mode) { script_mode = mode == 1 || mode == 2 ? static_cast<std::uint8_t>(mode) : 0; }
+
+std::uint8_t ImeEngine::cycle_script() {
+    script_mode = static_cast<std::uint8_t>((script_mode + 1) % 3);
+    return script_mode;
+}
+
 std::string ImeEngine::to_script(std::string_view text) const {
     // The empty text needs no table, so none is built for it.
     if (text.empty()) {

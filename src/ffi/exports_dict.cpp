@@ -25,7 +25,7 @@ std::int32_t clamp_count(N n) {
 
 char *search_json(const ImeEngine &e, std::string_view query, std::int64_t limit, std::int64_t offset) {
     nlohmann::json rows = nlohmann::json::array();
-    for (const SearchRow &row : e.db.search_main_dict_page(query, limit, offset)) {
+    for (const SearchRow &row : e.dict_search(query, limit, offset)) {
         rows.push_back({{"key", row.key}, {"source", row.source}, {"value", row.value}, {"weight", row.weight}});
     }
     return json_result(rows);
@@ -37,7 +37,7 @@ std::int32_t add_to_list(mirvek_ime *handle, NameList list, const char *word, co
         if (handle == nullptr || !args) {
             return 0;
         }
-        const auto added = engine(handle)->db.write_name_list(list, args->first, args->second);
+        const auto added = engine(handle)->list_add(list, args->first, args->second);
         return added ? clamp_count(added.value()) : 0;
     });
 }
@@ -48,7 +48,7 @@ std::int32_t remove_from_list(mirvek_ime *handle, NameList list, const char *wor
         if (handle == nullptr || !value) {
             return 0;
         }
-        const auto removed = engine(handle)->db.write_name_list(list, *value, std::nullopt);
+        const auto removed = engine(handle)->list_remove(list, *value);
         return removed ? clamp_count(removed.value()) : 0;
     });
 }
@@ -59,7 +59,7 @@ char *list_json(mirvek_ime *handle, NameList list) {
             return empty_array();
         }
         nlohmann::json entries = nlohmann::json::array();
-        for (const NameListEntry &entry : engine(handle)->db.read_name_list(list)) {
+        for (const NameListEntry &entry : engine(handle)->list_entries(list)) {
             entries.push_back({{"reason", entry.reason}, {"value", entry.value}});
         }
         return json_result(entries);
@@ -76,7 +76,7 @@ MIRVEK_IME_API int64_t mirvek_ime_dict_count(mirvek_ime *handle, const char *que
         if (handle == nullptr || !q) {
             return 0;
         }
-        return engine(handle)->db.search_main_dict_count(*q);
+        return engine(handle)->dict_count(*q);
     });
 }
 
@@ -107,7 +107,7 @@ MIRVEK_IME_API int32_t mirvek_ime_main_upsert(mirvek_ime *handle, const char *ke
         if (handle == nullptr || !args) {
             return 0;
         }
-        return engine(handle)->db.main_upsert_word(args->first, args->second, weight) ? 1 : 0;
+        return engine(handle)->dict_upsert(args->first, args->second, weight) ? 1 : 0;
     });
 }
 
@@ -117,7 +117,7 @@ MIRVEK_IME_API int32_t mirvek_ime_main_delete(mirvek_ime *handle, const char *ke
         if (handle == nullptr || !args) {
             return 0;
         }
-        const auto removed = engine(handle)->db.main_delete_word(args->first, args->second);
+        const auto removed = engine(handle)->dict_delete(args->first, args->second);
         return removed ? clamp_count(removed.value()) : 0;
     });
 }
@@ -128,7 +128,7 @@ MIRVEK_IME_API int64_t mirvek_ime_main_max_weight(mirvek_ime *handle, const char
         if (handle == nullptr || !k) {
             return 0;
         }
-        return engine(handle)->db.dict_max_weight(*k);
+        return engine(handle)->dict_max_weight(*k);
     });
 }
 

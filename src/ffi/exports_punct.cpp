@@ -20,7 +20,7 @@ MIRVEK_IME_API char *mirvek_ime_punct(mirvek_ime *handle, uint32_t code_point, i
 MIRVEK_IME_API void mirvek_ime_punct_reset(mirvek_ime *handle) {
     guarded_void([&] {
         if (handle != nullptr) {
-            engine(handle)->punct.reset();
+            engine(handle)->punct_reset();
         }
     });
 }

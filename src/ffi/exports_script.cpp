@@ -25,13 +25,13 @@ char *to_script(mirvek_ime *handle, const char *text) {
 extern "C" {
 
 MIRVEK_IME_API int32_t mirvek_ime_script(mirvek_ime *handle) {
-    return guarded<int32_t>(0, [&]() -> int32_t { return handle == nullptr ? 0 : engine(handle)->script_mode; });
+    return guarded<int32_t>(0, [&]() -> int32_t { return handle == nullptr ? 0 : engine(handle)->current_script(); });
 }
 
 MIRVEK_IME_API void mirvek_ime_set_script(mirvek_ime *handle, int mode) {
     guarded_void([&] {
         if (handle != nullptr) {
-            engine(handle)->script_mode = mode == 1 || mode == 2 ? static_cast<std::uint8_t>(mode) : 0;
+            engine(handle)->set_script(mode);
         }
     });
 }
@@ -41,22 +41,20 @@ MIRVEK_IME_API int32_t mirvek_ime_cycle_script(mirvek_ime *handle) {
         if (handle == nullptr) {
             return 0;
         }
-        std::uint8_t &mode = engine(handle)->script_mode;
-        mode = static_cast<std::uint8_t>((mode + 1) % 3);
-        return mode;
+        return engine(handle)->cycle_script();
     });
 }
 
 MIRVEK_IME_API void mirvek_ime_set_trad(mirvek_ime *handle, int on) {
     guarded_void([&] {
         if (handle != nullptr) {
-            engine(handle)->script_mode = on != 0 ? 1 : 0;
+            engine(handle)->set_script(on != 0 ? 1 : 0);
         }
     });
 }
 
 MIRVEK_IME_API int32_t mirvek_ime_trad_enabled(mirvek_ime *handle) {
-    return guarded<int32_t>(0, [&]() -> int32_t { return handle != nullptr && engine(handle)->script_mode == 1; });
+    return guarded<int32_t>(0, [&]() -> int32_t { return handle != nullptr && engine(handle)->current_script() == 1; });
 }
 
 MIRVEK_IME_API char *mirvek_ime_to_script(mirvek_ime *handle, const char *text) { return to_script(handle, text); }

@@ -110,7 +110,7 @@ MIRVEK_IME_API char *mirvek_ime_pinyin_for(mirvek_ime *handle, const char *word)
         if (!text || handle == nullptr) {
             return nullptr;
         }
-        const auto reading = engine(handle)->db.pinyin_for_word(*text);
+        const auto reading = engine(handle)->pinyin_for(*text);
         return reading ? text_result(*reading) : nullptr;
     });
 }

@@ -1,6 +1,5 @@
 // The exports the input method calls while the user types.
 #include "ffi/boundary.h"
-#include "lang/lang.h"
 
 using namespace mirvek;
 using namespace mirvek::ffi;
@@ -23,8 +22,7 @@ MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const 
         if (!pair || handle == nullptr || pair->first.empty() || pair->second.empty()) {
             return;
         }
-        // Learning is best effort: a failing user database must not disturb typing.
-        (void)engine(handle)->db.add_user_word(pair->first, pair->second);
+        engine(handle)->learn(pair->first, pair->second);
     });
 }
 
@@ -47,7 +45,7 @@ MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *
         if (mode < 0) {
             return engine(handle)->classify_input(*text);
         }
-        return lang::decide(engine(handle)->syllables, *text, mode != 0);
+        return engine(handle)->classify_input_as(*text, mode != 0);
     });
 }
 

@@ -48,7 +48,7 @@ MIRVEK_IME_API char *mirvek_ime_user_list(mirvek_ime *handle) {
             return empty_array();
         }
         nlohmann::json out = nlohmann::json::array();
-        for (const UserWord &w : engine(handle)->db.list_user_words()) {
+        for (const UserWord &w : engine(handle)->user_words()) {
             out.push_back({{"key", w.key}, {"seq", w.seq}, {"value", w.value}, {"weight", w.weight}});
         }
         return json_result(out);

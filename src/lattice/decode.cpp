@@ -31,8 +31,9 @@ std::optional<std::string> normalise(std::string_view input) {
 // input anywhere a run of whole syllables and initials can start.
 class WholeInputSource final : public WordSource {
 public:
-    WholeInputSource(const ImeEngine &engine, std::string_view letters) : engine_(engine), letters_(letters) {
-        if (const auto split = engine.syllables.segment_full(letters)) {
+    WholeInputSource(const ImeEngine &engine, const Syllables &syllables, const CikuDb &db, std::string_view letters)
+        : engine_(engine), syllables_(syllables), snapshot_(db.main()), letters_(letters) {
+        if (const auto split = syllables.segment_full(letters)) {
             boundary_.assign(letters.size() + 1, 0);
             std::size_t pos = 0;
             boundary_[0] = 1;
@@ -58,7 +59,7 @@ public:
         // Whole syllables and initials: this also admits every span that
         // splits into whole syllables alone.
         first_ = end > kMaxSpan ? end - kMaxSpan : 0;
-        viable_ = engine_.syllables.mixed_viable_starts(letters_.substr(first_, end - first_));
+        viable_ = syllables_.mixed_viable_starts(letters_.substr(first_, end - first_));
         return true;
     }
 
@@ -74,8 +75,9 @@ public:
 
 private:
     const ImeEngine &engine_;
+    const Syllables &syllables_;
+    db::ReadTransaction snapshot_;
     std::string_view letters_;
-    db::ReadTransaction snapshot_{engine_.db.main()};
     std::vector<char> boundary_;
     std::size_t first_ = 0;
     std::vector<char> viable_;
@@ -89,7 +91,7 @@ std::vector<Decoded> ImeEngine::decode(std::string_view input, int n) const {
     if (!normalised) {
         return {};
     }
-    WholeInputSource source(*this, *normalised);
+    WholeInputSource source(*this, syllables, db, *normalised);
     const WordWeightScorer scorer(source.full_pinyin());
     // Only the beams a span can reach back to are kept: memory stays bounded
     // however long the input is.

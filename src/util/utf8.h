@@ -29,4 +29,9 @@ bool is_space(char32_t cp);
 // Trims Unicode white space from both ends.
 std::string_view trim(std::string_view s);
 
+// The text between double quotes, with quotes, backslashes and control
+// characters escaped the way JSON writes them (for log lines and for JSON
+// handed to SQLite).
+std::string quoted(std::string_view text);
+
 } // namespace mirvek::utf8

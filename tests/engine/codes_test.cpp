@@ -38,8 +38,8 @@ TEST_F(Codes, T9KeepsFiftyOfManyCodes) {
 }
 
 TEST_F(Codes, WordListsSteerT9ButNotWubi) {
-    ASSERT_TRUE(engine_->db.write_name_list(NameList::Blacklist, "你好", "test"));
-    ASSERT_TRUE(engine_->db.write_name_list(NameList::Whitelist, "尼", "test"));
+    ASSERT_TRUE(engine_->list_add(NameList::Blacklist, "你好", "test"));
+    ASSERT_TRUE(engine_->list_add(NameList::Whitelist, "尼", "test"));
     EXPECT_EQ(engine_->query_t9("64"),
               (std::vector<Candidate>{{"尼", 10005000}, {"你", 80000}, {"你们", 2000}}));
     EXPECT_EQ(engine_->query_wubi("wqvb"), (std::vector<Candidate>{{"你好", 300}}));

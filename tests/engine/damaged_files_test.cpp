@@ -112,7 +112,7 @@ TEST_F(DamagedFiles, DamagedMainDictionaryDegradesAndKeepsTheUserData) {
         SCOPED_TRACE(c.name);
         fs::remove_all(user_dir());
         fs::remove(dict_path());
-        exec_sql(dict_path(), kMiniDictSql);
+        write_mini_dict(dict_path());
         grow_dictionary();
         teach_before_damage();
         c.damage(dict_path());
@@ -294,7 +294,7 @@ TEST_F(DamagedFiles, ConfigurationFilesWithBrokenText) {
         write_file(dict_dir() / "traditional.txt", c.traditional);
         auto handle = load_quietly(dict_path());
         ASSERT_NE(handle->h, nullptr);
-        EXPECT_EQ(ffi::engine(handle->h)->fuzzy_rules, c.rules);
+        EXPECT_EQ(ffi::engine(handle->h)->fuzzy_rule_names(), c.rules);
         EXPECT_EQ(mirvek_ime_script(handle->h), c.mode);
         EXPECT_EQ(words(mirvek_ime_query(handle->h, "nihao"))[0], "你好");
         EXPECT_EQ(words(mirvek_ime_query(handle->h, "zhongguo"))[0], "中国");
@@ -306,7 +306,7 @@ TEST_F(DamagedFiles, ConfigurationFilesWithBrokenText) {
     fs::create_directory(dict_dir() / "traditional.txt");
     auto handle = load_quietly(dict_path());
     ASSERT_NE(handle->h, nullptr);
-    EXPECT_EQ(ffi::engine(handle->h)->fuzzy_rules, (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
+    EXPECT_EQ(ffi::engine(handle->h)->fuzzy_rule_names(), (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
     EXPECT_EQ(mirvek_ime_script(handle->h), 0);
 }
 

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "mirvek_ime.h"
@@ -31,13 +34,18 @@ inline std::optional<std::string> take(char *result) {
 
 class TempDir {
 public:
+    // Throws when the folder cannot be made (an unwritable TMPDIR, say), which
+    // fails the test with the message instead of running it without a folder.
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "mirvek-test-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder " + tmpl + ": " + std::strerror(errno));
+        }
+        path_ = tmpl;
     }
     ~TempDir() {
+        make_removable(path_);
         std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(path_, ec);
     }
     TempDir(const TempDir &) = delete;
@@ -46,6 +54,17 @@ public:
     fs::path operator/(const std::string &name) const { return path_ / name; }
 
 private:
+    // Tests write-protect folders inside; their owner may still open them up.
+    static void make_removable(const fs::path &dir) {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec)) {
+                make_removable(it->path());
+            }
+        }
+    }
+
     fs::path path_;
 };
 
@@ -123,12 +142,17 @@ inline bool in_unprivileged_process() {
     return false;
 }
 
-// A tiny main dictionary: enough words to exercise every lookup.
-inline constexpr const char *kMiniDictSql = R"sql(
+// The main dictionary's tables, without indexes: lookups must not depend on
+// a plan to order their rows.
+inline constexpr const char *kDictSchemaSql = R"sql(
 CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
 CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
 CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
 CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
+)sql";
+
+// A tiny main dictionary: enough words to exercise every lookup.
+inline constexpr const char *kMiniDictRowsSql = R"sql(
 INSERT INTO phrase VALUES
   ('nh','nihao','你好',50000), ('nh','nihao','拟好',300), ('nhm','nihaoma','你好吗',2000),
   ('zg','zhongguo','中国',90000), ('zg','zhonggong','中共',800), ('zgr','zhongguoren','中国人',7000),
@@ -147,13 +171,17 @@ INSERT INTO t9 VALUES ('64426','你好',50000), ('64','你',80000), ('64','尼',
   ('646','你们',2000), ('94664486','中国',90000);
 )sql";
 
+inline void write_mini_dict(const fs::path &db_path) {
+    exec_sql(db_path, std::string(kDictSchemaSql) + kMiniDictRowsSql);
+}
+
 // A temporary deployment: <dir>/dict/ciku.db with the mini dictionary, and a
 // user data directory <dir>/user chosen through MIRVEK_IME_DATA.
 class DictFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dict_dir());
-        exec_sql(dict_path(), kMiniDictSql);
+        write_mini_dict(dict_path());
     }
     fs::path dict_dir() const { return dir_ / "dict"; }
     fs::path dict_path() const { return dir_ / "dict" / "ciku.db"; }

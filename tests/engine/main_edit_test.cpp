@@ -255,7 +255,7 @@ TEST_F(MainEdit, DamagedDictionarySearchesQuietly) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dict_path());
-        exec_sql(dict_path(), kMiniDictSql);
+        write_mini_dict(dict_path());
         exec_sql(dict_path(), c.sql);
         const CikuDb store = open_store();
         EXPECT_EQ(store.search_main_dict_page("zh", 200, 0).size(), c.rows);

@@ -4,6 +4,7 @@
 #include "ffi/boundary.h"
 #include "fixture.h"
 #include "mirvek_ime.h"
+#include "util/utf8.h"
 
 namespace mirvek::test {
 namespace {
@@ -82,6 +83,30 @@ TEST_F(Query, FuzzyAlternativesComeAfterThePlainCandidates) {
     EXPECT_EQ(words("zhangan"), (Words{"张"}));
 }
 
+TEST_F(Query, AWordTheInputFindsIsNotFuzzy) {
+    // 脏 is read zhang as well: it ranks among the plain words by its weight
+    // there, not behind them as a fuzzy alternative.
+    exec_sql(dict_path(), "INSERT INTO pinyin VALUES ('zhang','脏',50000,'z');");
+    EXPECT_EQ(query("zhang"), (std::vector<std::pair<std::string, long long>>{{"脏", 50000}, {"张", 40000}}));
+}
+
+TEST_F(Query, EqualWeightsAreCutByText) {
+    // Sixty characters of one weight, stored in falling text order: the
+    // fifty kept are the first fifty by text, whatever order the rows have.
+    std::string rows = "INSERT INTO pinyin VALUES ";
+    Words expected;
+    for (int i = 59; i >= 0; --i) {
+        std::string ch;
+        utf8::append(ch, static_cast<char32_t>(0x4E00 + i));
+        rows += "('qi','" + ch + "',1,'q')" + (i ? "," : ";");
+        if (i < 50) {
+            expected.insert(expected.begin(), ch);
+        }
+    }
+    exec_sql(dict_path(), rows);
+    EXPECT_EQ(words("qi"), expected);
+}
+
 TEST_F(Query, FuzzyRulesComeFromTheFile) {
     FILE *f = std::fopen((dict_dir() / "fuzzy.txt").c_str(), "w");
     std::fputs("an_ang\nzh_z\nZ_ZH\n", f);
@@ -97,22 +122,26 @@ TEST_F(Query, FuzzyRulesComeFromTheFile) {
     mirvek_ime_free(h);
 }
 
-TEST_F(Query, LearnedWordsLeadInTheOrderTaught) {
+TEST_F(Query, LearnedWordsLeadMostRecentlyTaughtFirst) {
     mirvek_ime_learn(handle_, "nihao", "拟好");
     mirvek_ime_learn(handle_, "nihao", "泥好");
     const auto got = query("nihao");
     ASSERT_GE(got.size(), 3u);
-    EXPECT_EQ(got[0], (std::pair<std::string, long long>{"拟好", 100000}));
-    EXPECT_EQ(got[1], (std::pair<std::string, long long>{"泥好", 100000}));
+    EXPECT_EQ(got[0], (std::pair<std::string, long long>{"泥好", 100000}));
+    EXPECT_EQ(got[1], (std::pair<std::string, long long>{"拟好", 100000}));
     EXPECT_EQ(got[2].first, "你好");
     EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const auto &c) { return c.first == "拟好"; }), 1);
 
-    // Teaching again moves a word behind those taught in between.
-    mirvek_ime_learn(handle_, "nihao", "拟好");
-    EXPECT_EQ(words("nihao")[0], "泥好");
+    // The last choice under these letters comes first, and stays first when
+    // chosen again.
+    for (int i = 0; i < 2; ++i) {
+        mirvek_ime_learn(handle_, "nihao", "拟好");
+        EXPECT_EQ(words("nihao")[0], "拟好");
+    }
     // A blacklisted taught word is left out, though its row stays.
-    EXPECT_EQ(mirvek_ime_add_blacklist(handle_, "泥好", "test"), 1);
-    EXPECT_EQ(words("nihao")[0], "拟好");
+    EXPECT_EQ(mirvek_ime_add_blacklist(handle_, "拟好", "test"), 1);
+    EXPECT_EQ(words("nihao")[0], "泥好");
+    EXPECT_EQ(query_int(user_db_path(), "SELECT COUNT(*) FROM user_word"), 2);
 }
 
 TEST_F(Query, LearnIgnoresMissingOrEmptyArguments) {
@@ -131,7 +160,7 @@ TEST_F(Query, FiftyTaughtWordsFillTheList) {
     }
     const auto got = words("nihao");
     ASSERT_EQ(got.size(), 50u);
-    EXPECT_EQ(got.front(), "词0");
+    EXPECT_EQ(got.front(), "词59");
 }
 
 TEST_F(Query, BlacklistDropsAndWhitelistLifts) {
@@ -151,9 +180,9 @@ TEST_F(Query, BlacklistDropsAndWhitelistLifts) {
 TEST_F(Query, UnnormalisedInputFallsBackToTheFirstSyllable) {
     EXPECT_EQ(words("ni'hao"), (Words{"你", "尼", "泥"}));
     EXPECT_EQ(words("Nihao"), (Words{"好", "号"}));
-    // The fallback is not filtered.
+    // The fallback drops blacklisted characters too.
     ASSERT_EQ(mirvek_ime_add_blacklist(handle_, "号", "x"), 1);
-    EXPECT_EQ(words("Nihao"), (Words{"好", "号"}));
+    EXPECT_EQ(words("Nihao"), (Words{"好"}));
 }
 
 TEST_F(Query, LongAndHostileInputIsHandled) {
@@ -169,6 +198,70 @@ TEST_F(Query, LongAndHostileInputIsHandled) {
         EXPECT_NE(query(odd), (std::vector<std::pair<std::string, long long>>{{"<null>", 0}})) << odd;
     }
     EXPECT_EQ(query_int(dict_path(), "SELECT COUNT(*) FROM phrase"), 14);
+}
+
+// Each case isolates one key of the final order: its expected order holds
+// only while that key is applied, and goes wrong without it.
+TEST(Ranking, EachKeyOfTheFinalOrderDecides) {
+    struct Case {
+        const char *key;
+        const char *rows;
+        const char *input;
+        Words expected;
+    };
+    const Case cases[] = {
+        // 嗯哼 is stored under the letters; 你好 only abbreviates to them.
+        {"head set", "INSERT INTO phrase VALUES ('nh','nh','嗯哼',1), ('nh','nihao','你好',100);", "nh",
+         {"嗯哼", "你好"}},
+        // 你好 abbreviates to the letters; 那好些 only begins with them.
+        {"exact set", "INSERT INTO phrase VALUES ('nh','nihao','你好',1), ('nhx','nhx','那好些',100);", "nh",
+         {"你好", "那好些"}},
+        {"word before character",
+         "INSERT INTO pinyin VALUES ('xian','先',50000,'x'); INSERT INTO phrase VALUES ('xa','xian','西安',3000);",
+         "xian", {"西安", "先"}},
+        {"weight", "INSERT INTO phrase VALUES ('nh','nihao','你好',300), ('nh','nihao','拟好',50000);", "nihao",
+         {"拟好", "你好"}},
+        {"text",
+         "INSERT INTO phrase VALUES ('nh','nihao','逆好',7), ('nh','nihao','泥好',7), ('nh','nihao','拟好',7), "
+         "('nh','nihao','尼好',7), ('nh','nihao','你好',7);",
+         "nihao", {"你好", "尼好", "拟好", "泥好", "逆好"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        TempDir dir;
+        ScopedEnv data("MIRVEK_IME_DATA", (dir / "user").string());
+        exec_sql(dir / "ciku.db", std::string(kDictSchemaSql) + c.rows);
+        testing::internal::CaptureStderr();
+        mirvek_ime *h = mirvek_ime_load((dir / "ciku.db").c_str(), 0);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(h, nullptr);
+        const auto got = take(mirvek_ime_query(h, c.input));
+        mirvek_ime_free(h);
+        ASSERT_TRUE(got);
+        Words order;
+        for (const auto &candidate : nlohmann::json::parse(*got)) {
+            order.push_back(candidate["word"].get<std::string>());
+        }
+        EXPECT_EQ(order, c.expected);
+    }
+}
+
+TEST_F(Query, ClassificationSharesTheQueryLookupButSeesEdits) {
+    mirvek_ime *other = mirvek_ime_load(dict_path().c_str(), 0);
+    ASSERT_NE(other, nullptr);
+    // The same answers with and without a query of the same letters just before.
+    for (const char *input : {"zg", "zguo", "zhongg", "nihao", "hello", "sx", "bj", "xian", "nh", "qqqq"}) {
+        SCOPED_TRACE(input);
+        const int alone = mirvek_ime_classify(other, input);
+        (void)query(input);
+        EXPECT_EQ(mirvek_ime_classify(handle_, input), alone);
+    }
+    // A word stored under sx by another handle between the query and the
+    // classification makes the letters pinyin.
+    EXPECT_EQ(words("sx"), Words{});
+    ASSERT_EQ(mirvek_ime_main_upsert(other, "sx", "上线", 10), 1);
+    EXPECT_EQ(mirvek_ime_classify(handle_, "sx"), 1);
+    mirvek_ime_free(other);
 }
 
 TEST_F(Query, ClassifyExports) {

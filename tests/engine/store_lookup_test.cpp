@@ -115,8 +115,8 @@ TEST_F(Lookups, LearnedWordsTakeTheNextSequenceNumber) {
     EXPECT_EQ(words[2].weight, 100000);
     const auto under_nihao = store().user_words_for("nihao");
     ASSERT_EQ(under_nihao.size(), 2u);
-    EXPECT_EQ(under_nihao[0].value, "拟好");
-    EXPECT_EQ(under_nihao[1].value, "你好");
+    EXPECT_EQ(under_nihao[0].value, "你好"); // most recently taught first
+    EXPECT_EQ(under_nihao[1].value, "拟好");
     EXPECT_TRUE(store().user_words_for("hao").empty());
 }
 
@@ -132,18 +132,22 @@ TEST_F(Lookups, WordListsUniteBothDatabasesUserFirst) {
                           "INSERT INTO word_blacklist(value) VALUES ('空因');");
     ASSERT_EQ(*store().write_name_list(NameList::Blacklist, "拟好", "user"), 1);
     EXPECT_EQ(*store().write_name_list(NameList::Blacklist, "拟好", "again"), 0);
-    EXPECT_TRUE(store().is_blacklisted("中共"));
-    EXPECT_FALSE(store().is_blacklisted("中国"));
-    EXPECT_EQ(store().blacklist_set(), (std::unordered_set<std::string>{"中共", "拟好", "空因"}));
+    using Set = std::unordered_set<std::string>;
+    const auto blacklisted = [&] { return store().listed_among({"中共", "中国", "拟好", "空因", "你好"}).blacklisted; };
+    EXPECT_EQ(blacklisted(), (Set{"中共", "拟好", "空因"}));
     EXPECT_EQ(store().read_name_list(NameList::Blacklist),
               (std::vector<NameListEntry>{{"拟好", "user"}, {"中共", "main"}, {"空因", ""}}));
 
     // Removing takes the word off both lists, reporting the user database's count.
     EXPECT_EQ(*store().write_name_list(NameList::Blacklist, "中共", std::nullopt), 0);
-    EXPECT_FALSE(store().is_blacklisted("中共"));
     EXPECT_EQ(*store().write_name_list(NameList::Blacklist, "拟好", std::nullopt), 1);
-    EXPECT_FALSE(store().is_blacklisted("拟好"));
-    EXPECT_TRUE(store().whitelist_set().empty());
+    EXPECT_EQ(blacklisted(), (Set{"空因"}));
+    EXPECT_TRUE(store().listed_among({"中共", "拟好"}).whitelisted.empty());
+
+    // Words are looked up as they are, whatever characters they hold.
+    const std::string odd = "引\"号\\\n\x01]";
+    ASSERT_EQ(*store().write_name_list(NameList::Whitelist, odd, "odd"), 1);
+    EXPECT_EQ(store().listed_among({"引", odd}).whitelisted, Set{odd});
 }
 
 TEST_F(Lookups, WordListWritesFailWithoutAUserDatabase) {

@@ -83,8 +83,16 @@ TEST_F(StoreOpen, SeqColumnIsAddedToAnOldUserDatabase) {
 }
 
 // An older installation kept the user database beside the main dictionary.
+// The dictionary's directory belongs to another user (as a system one
+// would), so the user's data now lives in their own data directory.
 class Migration : public DictFixture {
 protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root to give the dictionary directory to another user";
+        }
+        DictFixture::SetUp();
+    }
     void write_old_db(const fs::path &dict_dir) {
         exec_sql(dict_dir / "ciku.user.db",
                  "CREATE TABLE user_word(key TEXT NOT NULL, value TEXT NOT NULL, weight INTEGER NOT NULL DEFAULT 0, "
@@ -93,6 +101,15 @@ protected:
                  "INSERT INTO user_word VALUES ('nihao','你好',7,7), ('women','我们',8,8);"
                  "INSERT INTO word_blacklist VALUES ('拟好','old', NULL);");
     }
+    static void give_to_nobody(const fs::path &path) { ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); }
+    static std::string open_log(const fs::path &main_path) {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(CikuDb::open(main_path.string()));
+        return testing::internal::GetCapturedStderr();
+    }
+    ScopedEnv no_data_{"MIRVEK_IME_DATA", std::nullopt};
+    ScopedEnv xdg_{"XDG_DATA_HOME", (dir_ / "xdg").string()};
+    const fs::path user_db_ = dir_ / "xdg" / "mirvek" / "ciku.user.db";
 };
 
 TEST_F(Migration, MergesOnceKeepingNewRowsAndRetiresTheOldFile) {
@@ -103,52 +120,107 @@ TEST_F(Migration, MergesOnceKeepingNewRowsAndRetiresTheOldFile) {
         if (!fs::exists(main_dir / "ciku.db")) {
             fs::copy_file(dict_path(), main_dir / "ciku.db");
         }
-        const fs::path data = dir_ / (std::string("user-") + dirname);
-        ScopedEnv env("MIRVEK_IME_DATA", data.string());
+        give_to_nobody(main_dir);
         write_old_db(main_dir);
-        fs::create_directories(data);
-        exec_sql(data / "ciku.user.db", "CREATE TABLE user_word(key TEXT NOT NULL, value TEXT NOT NULL, "
-                                        "weight INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL DEFAULT 0, "
-                                        "PRIMARY KEY(key, value));"
-                                        "INSERT INTO user_word VALUES ('nihao','你好',100000,1);");
+        fs::remove_all(dir_ / "xdg");
+        fs::create_directories(user_db_.parent_path());
+        exec_sql(user_db_, "CREATE TABLE user_word(key TEXT NOT NULL, value TEXT NOT NULL, "
+                           "weight INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL DEFAULT 0, "
+                           "PRIMARY KEY(key, value));"
+                           "INSERT INTO user_word VALUES ('nihao','你好',100000,1);");
 
         testing::internal::CaptureStderr();
         auto store = CikuDb::open((main_dir / "ciku.db").string());
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(store);
+        EXPECT_EQ(store->user_db_path(), user_db_.string());
         const auto words = store->list_user_words();
         ASSERT_EQ(words.size(), 2u);
         EXPECT_EQ(words[0].value, "你好");
         EXPECT_EQ(words[0].weight, 100000); // the new database wins
         EXPECT_EQ(words[1].value, "我们");
-        EXPECT_TRUE(store->is_blacklisted("拟好"));
+        EXPECT_EQ(store->listed_among({"拟好"}).blacklisted.size(), 1u);
         EXPECT_FALSE(fs::exists(main_dir / "ciku.user.db"));
         EXPECT_TRUE(fs::exists(main_dir / "ciku.user.migrated"));
         EXPECT_NE(log.find("[mirvek_ime] 已把老 user.db 并入用户数据目录: " + (main_dir / "ciku.user.db").string() + "\n"),
                   std::string::npos);
-
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(CikuDb::open((main_dir / "ciku.db").string()));
-        EXPECT_EQ(testing::internal::GetCapturedStderr().find("已把老"), std::string::npos);
+        EXPECT_EQ(open_log(main_dir / "ciku.db").find("已把老"), std::string::npos);
     }
 }
 
+TEST_F(Migration, HappensOnceEvenWhenTheOldFileStays) {
+    give_to_nobody(dict_dir());
+    write_old_db(dict_dir());
+    ASSERT_NE(open_log(dict_path()).find("已把老"), std::string::npos);
+    {
+        auto store = CikuDb::open(dict_path().string());
+        ASSERT_TRUE(store);
+        ASSERT_EQ(*store->remove_user_word("women", "我们"), 1);
+    }
+    // The old file is back (a rename that failed, a restored backup): the
+    // word the user removed since stays removed.
+    fs::rename(dict_dir() / "ciku.user.migrated", dict_dir() / "ciku.user.db");
+    EXPECT_EQ(open_log(dict_path()).find("已把老"), std::string::npos);
+    EXPECT_EQ(query_int(user_db_, "SELECT COUNT(*) FROM user_word WHERE value='我们'"), 0);
+    EXPECT_TRUE(fs::exists(dict_dir() / "ciku.user.db"));
+}
+
+TEST_F(Migration, AnotherUsersDatabaseIsNeverRead) {
+    // Someone else taught words beside a shared dictionary: this user's
+    // engine neither merges nor moves them.
+    give_to_nobody(dict_dir());
+    write_old_db(dict_dir());
+    give_to_nobody(dict_dir() / "ciku.user.db");
+    EXPECT_EQ(open_log(dict_path()).find("已把老"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dict_dir() / "ciku.user.db"));
+    EXPECT_EQ(query_int(user_db_, "SELECT COUNT(*) FROM user_word"), 0);
+}
+
+TEST_F(Migration, ALiveDatabaseBesideTheDictionaryStaysWithItsOwner) {
+    // The user's dictionary in their own folder keeps their words beside it;
+    // a run with a scratch data directory neither moves nor copies them.
+    ScopedEnv scratch("MIRVEK_IME_DATA", (dir_ / "scratch").string());
+    write_old_db(dict_dir());
+    EXPECT_EQ(open_log(dict_path()).find("已把老"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dict_dir() / "ciku.user.db"));
+    EXPECT_EQ(query_int(dir_ / "scratch" / "ciku.user.db", "SELECT COUNT(*) FROM user_word"), 0);
+    ScopedEnv own("MIRVEK_IME_DATA", std::nullopt);
+    auto store = CikuDb::open(dict_path().string());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->user_db_path(), (dict_dir() / "ciku.user.db").string());
+    EXPECT_EQ(store->list_user_words().size(), 2u);
+}
+
 TEST_F(Migration, OldFileThatIsNotADatabaseStaysInPlace) {
+    give_to_nobody(dict_dir());
     FILE *f = std::fopen((dict_dir() / "ciku.user.db").c_str(), "wb");
     std::fputs("not a database at all, not even close to one.............................", f);
     std::fclose(f);
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(CikuDb::open(dict_path().string()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("已把老"), std::string::npos);
+    EXPECT_EQ(open_log(dict_path()).find("已把老"), std::string::npos);
     EXPECT_TRUE(fs::exists(dict_dir() / "ciku.user.db"));
 }
 
 TEST_F(Migration, SamePathIsNotMigrated) {
     ScopedEnv env("MIRVEK_IME_DATA", (dict_dir().string() + "//"));
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(CikuDb::open(dict_path().string()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("已把老"), std::string::npos);
+    EXPECT_EQ(open_log(dict_path()).find("已把老"), std::string::npos);
     EXPECT_TRUE(fs::exists(dict_dir() / "ciku.user.db"));
+}
+
+TEST_F(StoreOpen, AnotherUsersWritableDirectoryDoesNotTakeTheUserDatabase) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the dictionary directory to another user";
+    }
+    ScopedEnv no_data("MIRVEK_IME_DATA", std::nullopt);
+    ScopedEnv xdg("XDG_DATA_HOME", (dir_ / "xdg").string());
+    ASSERT_EQ(chown(dict_dir().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(dict_dir().c_str(), 0777), 0);
+    auto store = CikuDb::open(dict_path().string());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->user_db_path(), (dir_ / "xdg" / "mirvek" / "ciku.user.db").string());
+    EXPECT_FALSE(fs::exists(dict_dir() / "ciku.user.db"));
+    struct stat st {};
+    ASSERT_EQ(stat(store->user_db_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // learned words are private
 }
 
 // Runs as nobody: the dictionary and its directory are really read-only.
