@@ -60,13 +60,7 @@ std::string next_prefix(std::string_view prefix) {
     return out;
 }
 
-std::int64_t CikuDb::data_version() const {
-    auto version = main_.prepare("PRAGMA data_version");
-    if (!version || version->step() != db::Statement::Step::Row) {
-        return -1;
-    }
-    return version->integer(0).value_or(-1);
-}
+std::int64_t CikuDb::data_version() const { return main_.data_version(); }
 
 Result<Candidates> CikuDb::query_phrase(std::string_view key, std::int64_t limit) const {
     return select_candidates(main_, "SELECT value, weight FROM phrase WHERE key=?1 ORDER BY weight DESC, value LIMIT ?2", key,

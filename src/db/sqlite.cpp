@@ -62,6 +62,14 @@ void Statement::Release::operator()(sqlite3_stmt *stmt) const {
     *in_use = false;
 }
 
+std::int64_t Connection::data_version() const {
+    auto version = prepare("PRAGMA data_version");
+    if (!version || version->step() != Statement::Step::Row) {
+        return -1;
+    }
+    return version->integer(0).value_or(-1);
+}
+
 Status Connection::exec(const char *sql) const {
     char *error = nullptr;
     if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &error) != SQLITE_OK) {

@@ -35,6 +35,11 @@ public:
 
     void set_busy_timeout(int ms) const { sqlite3_busy_timeout(db_.get(), ms); }
     std::int64_t changes() const { return sqlite3_changes64(db_.get()); }
+    // Rows this connection has changed since it opened.
+    std::int64_t total_changes() const { return sqlite3_total_changes64(db_.get()); }
+    // Moves whenever another connection commits to the file; -1 when it
+    // cannot be read.
+    std::int64_t data_version() const;
     // SQLite opens a write-protected file "read-write" and quietly degrades the
     // connection, so writers must ask.
     bool readonly() const { return sqlite3_db_readonly(db_.get(), "main") != 0; }

@@ -222,6 +222,15 @@ std::vector<Candidate> first_syllable_fallback(const CikuDb &db, const std::vect
 
 std::vector<Candidate> ImeEngine::query(std::string_view input) const {
     const CikuDb::Snapshot snapshot(db);
+    std::vector<Candidate> words = query_words(input);
+    if (!words.empty() || utf8::char_count(input) == 1) {
+        return words;
+    }
+    return first_syllable_fallback(db, syllables.segment(input));
+}
+
+std::vector<Candidate> ImeEngine::query_words(std::string_view input) const {
+    const CikuDb::Snapshot snapshot(db);
     // One typed letter: the best characters beginning with it, and words
     // stored under exactly that letter.
     if (utf8::char_count(input) == 1) {
@@ -246,9 +255,6 @@ std::vector<Candidate> ImeEngine::query(std::string_view input) const {
     }
 
     std::vector<Candidate> taught = apply_user_data(pool, db, input);
-    if (taught.empty() && pool.words.empty()) {
-        return first_syllable_fallback(db, segments);
-    }
     return assemble(std::move(taught), ranked(pool), pool.fuzzy_only);
 }
 

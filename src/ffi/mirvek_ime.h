@@ -59,6 +59,32 @@ MIRVEK_IME_API void mirvek_ime_free_string(char *s);
 /* Ranked pinyin candidates: [{"weight":N,"word":"..."}...]. Null for a null
  * handle or missing input, "[]" when nothing is found. */
 MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
+/* Candidates for a whole input typed so far, best first:
+ * [{"kind":"sentence"|"word"|"prefix","len":N,"word":"..."}...]. `len` is how
+ * many bytes of `input`, from its start, the candidate stands for; apostrophes
+ * count, and those right after a leading part belong to it.
+ * Lower-case letters and apostrophes that read as more than one word give, in
+ * this order: the words the user taught under exactly this input; "sentence",
+ * the decoder's best reading of all of it; "word"s that read all of it, in the
+ * query's order (at most 50); then for each leading part of at most 24 letters
+ * ending between syllables (after any letter for initials), longest first,
+ * the "prefix" words that read it, in the query's order (at most 10 each).
+ * Apostrophes separate syllables (xi'an reads 西安, not 先) and such input
+ * always gets that list. A trailing incomplete syllable is read as the
+ * beginning of one. Anything else (one word, a single letter, English, upper
+ * case, digits) gives mirvek_ime_query's list as "word"s whose `len` is the
+ * whole input. A text appears at most once per `len`. Null for a null handle
+ * or missing input; "[]" when nothing is found, for apostrophes alone and for
+ * input over 1024 bytes.
+ * The handle remembers its lookups and the sentence lattice between calls: a
+ * letter added or removed at the end costs about the same at any length (the
+ * input is split into syllables again, linear in its length, and only the
+ * lattice positions from the first change on are decoded again, each looking
+ * back at most 24 letters); an edit in the middle costs the positions after
+ * it. The memory is bounded (a lattice of 1024 letters, 4096 remembered
+ * lookups of each kind) and dropped when the dictionary or the user database
+ * changes. */
+MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input);
 /* Teaches `word` under the typed `key`; failures are ignored. */
 MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const char *word);
 /* 0 empty, 1 pinyin, 2 English, 3 single letter; 0 when missing. */

@@ -1,0 +1,16 @@
+// The stamp that tells caches of lookup answers when to let them go.
+#include "db/ciku_db.h"
+
+namespace mirvek {
+
+CikuDb::DataStamp CikuDb::data_stamp() const {
+    DataStamp stamp;
+    stamp.main_version = main_.data_version();
+    if (user_) {
+        stamp.user_version = user_->data_version();
+        stamp.user_writes = user_->total_changes();
+    }
+    return stamp;
+}
+
+} // namespace mirvek
