@@ -90,6 +90,14 @@ int query(mirvek_ime *e, const Args &a) {
     return print_rows(take(mirvek_ime_query(e, a.text.c_str())), a, kCandidateColumns);
 }
 
+int compose(mirvek_ime *e, const Args &a) {
+    const auto compose = frontend::linkedApi().compose;
+    if (!compose) {
+        return fail("this engine does not compose whole inputs");
+    }
+    return print_rows(take(compose(e, a.text.c_str())), a, {"word", "len", "kind"});
+}
+
 int t9(mirvek_ime *e, const Args &a) {
     return print_rows(take(mirvek_ime_query_t9(e, a.text.c_str())), a, kCandidateColumns);
 }

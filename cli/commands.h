@@ -38,6 +38,7 @@ inline constexpr WordList kWhitelist{"whitelist", mirvek_ime_add_whitelist, mirv
 int fail(const std::string &message);
 
 int query(mirvek_ime *e, const Args &a);
+int compose(mirvek_ime *e, const Args &a);
 int t9(mirvek_ime *e, const Args &a);
 int wubi(mirvek_ime *e, const Args &a);
 int decode(mirvek_ime *e, const Args &a);

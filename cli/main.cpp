@@ -23,9 +23,18 @@ namespace {
 using mirvek::cli::Args;
 using Command = std::function<int(mirvek_ime *)>;
 
+// The dictionary installed with this copy of the command, found from where the
+// command is, so that an install under any prefix uses its own; in the build
+// tree, the built one.
 std::string default_db() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    return std::filesystem::exists(MIRVEK_BUILT_DICT, ec) ? MIRVEK_BUILT_DICT : MIRVEK_INSTALLED_DICT;
+    const fs::path installed =
+        (fs::read_symlink("/proc/self/exe", ec).parent_path() / MIRVEK_INSTALLED_DICT).lexically_normal();
+    if (fs::exists(installed, ec) || !fs::exists(MIRVEK_BUILT_DICT, ec)) {
+        return installed.string();
+    }
+    return MIRVEK_BUILT_DICT;
 }
 
 // Opens the engine. Its load-time notes on standard error (where the user
@@ -144,6 +153,8 @@ int main(int argc, char **argv) {
     auto *decode = command(app, "decode", "Sentence readings of a pinyin string", chosen, args, cmd::decode);
     decode->add_option("pinyin", args.text, "Typed letters")->required();
     decode->add_option("-n,--count", args.count, "How many readings")->capture_default_str()->check(at_least(1));
+    command(app, "compose", "Candidates for the whole input, then for its leading parts", chosen, args, cmd::compose)
+        ->add_option("pinyin", args.text, "Typed letters, apostrophes separating syllables")->required();
     command(app, "t9", "Candidates for telephone-keypad digits", chosen, args, cmd::t9)
         ->add_option("digits", args.text, "Keypad digits 2-9")->required();
     command(app, "wubi", "Candidates for a Wubi 86 code", chosen, args, cmd::wubi)

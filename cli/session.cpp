@@ -49,7 +49,7 @@ std::string panel_line(const frontend::Composer &composer) {
 } // namespace
 
 int run_interactive(mirvek_ime *handle) {
-    const frontend::Engine engine(linked_api(), handle);
+    const frontend::Engine engine(frontend::linkedApi(), handle);
     Composer composer(engine);
     {
         RawMode raw(STDIN_FILENO);
@@ -78,7 +78,7 @@ int run_interactive(mirvek_ime *handle) {
 }
 
 int run_pipe(mirvek_ime *handle, bool json) {
-    const frontend::Engine engine(linked_api(), handle);
+    const frontend::Engine engine(frontend::linkedApi(), handle);
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto begin = line.find_first_not_of(" \t\r");

@@ -12,6 +12,10 @@
 
 namespace mirvek::frontend {
 
+// Whole-input composition: an optional export, absent from older libraries
+// and from their header.
+using ComposeFn = char *(*)(mirvek_ime *, const char *);
+
 struct EngineApi {
     decltype(&mirvek_ime_load) load = nullptr;
     decltype(&mirvek_ime_free) free = nullptr;
@@ -25,6 +29,7 @@ struct EngineApi {
     decltype(&mirvek_ime_to_script) toScript = nullptr;
     decltype(&mirvek_ime_script) script = nullptr;
     decltype(&mirvek_ime_cycle_script) cycleScript = nullptr;
+    ComposeFn compose = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -46,9 +51,11 @@ public:
     Engine(const EngineApi &api, mirvek_ime *handle) : api_(api), handle_(handle) {}
 
     bool ok() const { return handle_ != nullptr; }
+    bool canCompose() const { return handle_ && api_.compose; }
 
     // JSON answers; "" when there is no answer.
     std::string query(const std::string &input) const;
+    std::string compose(const std::string &input) const;
     void learn(const std::string &key, const std::string &word) const;
     // A negative mode lets the engine consult its dictionary.
     int classify(const std::string &text, int mode) const;

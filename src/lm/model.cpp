@@ -254,13 +254,18 @@ std::size_t Model::resident_bytes() const {
 
 std::optional<Model> open_beside(const std::string &dictionary_path) {
     const std::string path = std::filesystem::path(dictionary_path).replace_extension(".lm").string();
+    // A dictionary without a model beside it (a user's own, a test's) is an
+    // ordinary setup and keeps the load log as it always was; only a model
+    // that is there but unusable is worth a note.
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        return std::nullopt;
+    }
     auto model = Model::open(path);
     if (!model) {
         log_line("sentences are scored without a language model: " + model.error());
         return std::nullopt;
     }
-    log_line("language model: " + path + " (" + std::to_string(model->words()) + " words, " +
-             std::to_string(model->bigrams()) + " bigrams, " + std::to_string(model->trigrams()) + " trigrams)");
     return std::move(model.value());
 }
 

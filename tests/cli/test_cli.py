@@ -41,6 +41,16 @@ INSERT INTO t9 VALUES ('64426','你好',50000), ('64','你',80000), ('94664486',
 class Fixture(unittest.TestCase):
     """A fresh dictionary and user data directory per test."""
 
+    _composes = None
+
+    def composes(self):
+        """Whether the engine composes whole inputs (an optional export): the
+        typing session then shows syllables, picks parts and pairs quotes
+        across compositions."""
+        if Fixture._composes is None:
+            Fixture._composes = self.run_cli("compose", "ni").returncode == 0
+        return Fixture._composes
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mirvek-cli-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
@@ -93,6 +103,17 @@ class Commands(Fixture):
         sentence, score, words = self.ok("decode", "nihao", "-n", "1").rstrip("\n").split("\t")
         self.assertEqual((sentence, words), ("你好", "1"))
         self.assertEqual(float(score), json.loads(self.ok("--json", "decode", "nihao", "-n", "1"))[0]["score"])
+
+    def test_compose_reads_the_whole_input_then_its_leading_parts(self):
+        if not self.composes():
+            self.assertEqual(self.fails("compose", "ni"), "mirvek: this engine does not compose whole inputs\n")
+            return
+        rows = [line.split("\t") for line in self.ok("compose", "nihaowomen").splitlines()]
+        self.assertEqual(rows[0], ["你好我们", "10", "sentence"])
+        self.assertIn(["你好", "5", "prefix"], rows)
+        self.assertEqual(json.loads(self.ok("--json", "compose", "nihaowomen"))[0],
+                         {"kind": "sentence", "len": 10, "word": "你好我们"})
+        self.assertEqual(self.ok("compose", "qqqq"), "")
 
     def test_nothing_found_succeeds_with_no_rows(self):
         self.assertEqual(self.ok("query", "qqqq"), "")
@@ -315,6 +336,12 @@ class Pipe(Fixture):
         self.assertEqual(r.stdout.decode(), "你好\n中国\n\n我们\nqqqq\n我\n")
         self.assertEqual(self.ok("user", "list"), "", "the pipe mode learns nothing")
 
+    def test_the_whole_input_is_read_at_once(self):
+        if not self.composes():
+            self.skipTest("the engine does not compose whole inputs")
+        r = self.run_cli(stdin="nihaowomen\nwomen'nihao\n".encode())
+        self.assertEqual((r.returncode, r.stdout.decode()), (0, "你好我们\n我们你好\n"))
+
     def test_json_gives_the_candidate_array_per_line(self):
         r = self.run_cli("--json", stdin=b"nihao\nqqqq\n\xff\n")
         self.assertEqual(r.returncode, 0, r.stderr)
@@ -385,7 +412,8 @@ class Interactive(Fixture):
     def test_typing_and_space_commit_the_first_candidate_and_learn_it(self):
         s = Session(self)
         s.type("nihao")
-        self.assertEqual(s.lines(), ("> ", "nihao  1.你好 2.拟好 3.你好吗"))
+        letters = "ni'hao" if self.composes() else "nihao"
+        self.assertEqual(s.lines(), ("> ", letters + "  1.你好 2.拟好 3.你好吗"))
         s.key(b" ")
         self.assertEqual(s.lines(), ("> 你好", ""))
         s.type("women ")
@@ -426,8 +454,12 @@ class Interactive(Fixture):
     def test_english_is_offered_as_typed_and_not_learned(self):
         s = Session(self)
         s.type("world")
-        self.assertEqual(s.lines()[1], "world  1.world")
-        s.key(b" ")
+        if self.composes():
+            self.assertEqual(s.lines()[1], "wo'r'l'd  1.我 2.world")  # beside the Chinese, one key away
+            s.key(b"2")
+        else:
+            self.assertEqual(s.lines()[1], "world  1.world")
+            s.key(b" ")
         self.assertEqual(s.end(), (0, "world\n"))
         self.assertEqual(self.ok("user", "list"), "")
 
@@ -435,7 +467,7 @@ class Interactive(Fixture):
         s = Session(self)
         s.type("nihao")
         s.key(b"\x7f")
-        self.assertEqual(s.lines()[1].split()[0], "niha")
+        self.assertEqual(s.lines()[1].split()[0], "ni'ha" if self.composes() else "niha")
         s.key(b"\x1b")
         self.assertEqual(s.lines(), ("> ", ""))
         s.type("hao")
@@ -455,10 +487,10 @@ class Interactive(Fixture):
         s.type(',""A')
         self.assertEqual(s.lines()[0], "> ，“”A")
         s.type('"nihao ')
-        s.type('"')  # a composition in between starts the quotes over
+        s.type('"')  # quotes pair across a composition (or start over, without composing)
         s.type("nihao;")  # ends the composition, then arrives as itself
         s.type("ni\t")
-        self.assertEqual(s.end(), (0, "，“”A“你好“你好;你\n"))
+        self.assertEqual(s.end(), (0, "，“”A“你好" + ("”" if self.composes() else "“") + "你好;你\n"))
 
     def test_ctrl_t_cycles_the_script_mode_and_learns_the_unconverted_word(self):
         s = Session(self)
@@ -473,6 +505,28 @@ class Interactive(Fixture):
         s.key(b" ")
         self.assertEqual(s.end(), (0, "中國中国中国中國\n"))
         self.assertEqual({line.split("\t")[1] for line in self.ok("user", "list").splitlines()}, {"中国"})
+
+    def test_whole_input_first_and_parts_picked_on_the_way(self):
+        if not self.composes():
+            self.skipTest("the engine does not compose whole inputs")
+        s = Session(self)
+        s.type("nihaowomen")
+        self.assertTrue(s.lines()[1].startswith("ni'hao'wo'men  1.你好我们 2.你好 "), s.lines())
+        s.key(b"2")  # 你好 reads only the first part: it is kept, composing goes on
+        self.assertEqual(s.lines()[0], "> ")
+        self.assertTrue(s.lines()[1].startswith("你好wo'men  1.我们"), s.lines())
+        s.key(b"\x7f")  # takes the part back
+        self.assertTrue(s.lines()[1].startswith("ni'hao'wo'men  1.你好我们"), s.lines())
+        s.key(b"2")
+        s.key(b" ")
+        self.assertEqual(s.lines(), ("> 你好我们", ""))
+        s.type("womennihao")
+        s.key(b"2")
+        s.key(b"\r")  # the part and the letters as typed
+        self.assertEqual(s.end(), (0, "你好我们我们nihao\n"))
+        self.assertEqual(sorted(line.split("\t")[0] + "=" + line.split("\t")[1]
+                                for line in self.ok("user", "list").splitlines()),
+                         ["nihao=你好", "nihaowomen=你好我们", "women=我们"])
 
     def test_ending(self):
         for key, status, out in ((b"\x04", 0, "你好\n"), (b"\x03", 130, "")):

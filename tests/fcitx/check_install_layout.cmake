@@ -1,25 +1,28 @@
-# cmake -DSTAGE=<dir> -DBUILD=<build dir> -DADDON_DIR=<dir> -DDATA_DIR=<dir> -P check_install_layout.cmake
-# Installs the build into a staging directory and checks that the addon and
-# its descriptions land where Fcitx5 looks for them.
+# cmake -DSTAGE=<dir> -DBUILD=<build dir> -DADDON_DIR=<dir> -DDATA_DIR=<dir> -DENGINE_DIR=<dir> -DBIN_DIR=<dir>
+#       -P check_install_layout.cmake
+# Installs the build with the staging directory as its prefix and checks that
+# everything lands under it: the addon and its descriptions where Fcitx5 looks
+# for them (directories relative to the prefix), the engine and the command.
 file(REMOVE_RECURSE ${STAGE})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE} ${CMAKE_COMMAND} --install ${BUILD}
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${STAGE}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(file ${ADDON_DIR}/libmirvek_fcitx.so ${DATA_DIR}/addon/mirvek.conf ${DATA_DIR}/inputmethod/mirvek.conf)
-  if(NOT EXISTS ${STAGE}${file})
+foreach(file ${ADDON_DIR}/libmirvek_fcitx.so ${DATA_DIR}/addon/mirvek.conf ${DATA_DIR}/inputmethod/mirvek.conf
+             ${ENGINE_DIR}/libmirvek_ime.so ${BIN_DIR}/mirvek)
+  if(NOT EXISTS ${STAGE}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(STRINGS ${STAGE}${DATA_DIR}/addon/mirvek.conf addon)
+file(STRINGS ${STAGE}/${DATA_DIR}/addon/mirvek.conf addon)
 foreach(line "Library=libmirvek_fcitx" "Category=InputMethod" "[Addon/Dependencies]")
   list(FIND addon "${line}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "addon/mirvek.conf lacks ${line}")
   endif()
 endforeach()
-file(STRINGS ${STAGE}${DATA_DIR}/inputmethod/mirvek.conf im)
+file(STRINGS ${STAGE}/${DATA_DIR}/inputmethod/mirvek.conf im)
 foreach(line "Addon=mirvek" "LangCode=zh_CN")
   list(FIND im "${line}" found)
   if(found EQUAL -1)
