@@ -217,7 +217,7 @@ int main(int argc, char **argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        if (const auto hint = misspelt_subcommand(app)) {
+        if (const auto hint = e.get_exit_code() != 0 ? misspelt_subcommand(app) : std::nullopt) {
             std::cerr << "mirvek: " << *hint << '\n';
             return 2;
         }
