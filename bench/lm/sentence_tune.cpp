@@ -36,7 +36,8 @@ constexpr std::size_t kMaxSpan = 24;
 // The spans words may cover: between syllables for full pinyin, anywhere for initials.
 std::vector<Span> spans(const ImeEngine &engine, const std::string &letters) {
     std::vector<char> boundary(letters.size() + 1, 1);
-    if (const auto split = engine.syllables.segment_full(letters)) {
+    static const Syllables syllables;
+    if (const auto split = syllables.segment_full(letters)) {
         std::fill(boundary.begin(), boundary.end(), 0);
         std::size_t pos = 0;
         boundary[0] = 1;

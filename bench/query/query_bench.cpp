@@ -139,8 +139,6 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-        return 1;
-    }
     const auto phrases = read_tsv(eval + "/dev.tsv");
     const auto words = read_tsv(eval + "/dev_words.tsv");
     for (const auto &[entries, name] : {std::pair{&phrases, "dev.tsv"}, std::pair{&words, "dev_words.tsv"}}) {

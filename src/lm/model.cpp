@@ -152,7 +152,9 @@ Result<Model> Model::open(const std::string &path) {
 Result<Model> Model::from_bytes(std::string_view bytes) {
     auto mapping = std::make_shared<Mapping>();
     mapping->owned.resize((bytes.size() + 7) / 8);
-    std::memcpy(mapping->owned.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) {  // an empty vector's data() may be null, which memcpy must not see
+        std::memcpy(mapping->owned.data(), bytes.data(), bytes.size());
+    }
     const auto *data = reinterpret_cast<const unsigned char *>(mapping->owned.data());
     return check(std::move(mapping), data, bytes.size());
 }
