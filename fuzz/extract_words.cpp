@@ -1,19 +1,18 @@
-// The addon's reader of query results, on arbitrary bytes; and on the JSON the
-// library writes for candidates made of the input's lines, which it must read
-// back word for word (control characters aside: the reader takes the byte
-// after a backslash literally, so "\t" comes back as "t").
+// The front ends' reader of the engine's answers, on arbitrary bytes; and on
+// the JSON the library writes for candidates made of the input's lines, which
+// it must read back word for word, control characters included.
 #include <algorithm>
 
 #include "common.h"
 #include "ffi/boundary.h"
-#include "mirvekengine.h"
+#include "frontend/answers.h"
 
 using namespace mirvek;
 using namespace mirvek::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char *>(data), size);
-    (void)extractWords(bytes);
+    (void)frontend::readCandidates(bytes, size);
 
     std::vector<Candidate> candidates;
     std::vector<std::string> expected;
@@ -24,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             end = bytes.size();
         }
         const std::string word = bytes.substr(start, end - start);
-        const bool plain = std::none_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-        if (!word.empty() && plain && valid_utf8(word)) {
+        // The library answers null for text holding a NUL byte.
+        if (!word.empty() && word.find('\0') == std::string::npos && valid_utf8(word)) {
             candidates.push_back({word, static_cast<std::int64_t>(start)});
             expected.push_back(word);
         }
@@ -35,10 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (json == nullptr) {
         fail("candidate JSON", bytes);
     }
-    const std::vector<std::string> words = extractWords(json);
+    std::vector<std::string> words;
+    for (const frontend::Candidate &c : frontend::readCandidates(json, size)) {
+        words.push_back(c.word);
+    }
     mirvek_ime_free_string(json);
     if (words != expected) {
-        fail("extractWords lost or changed a word", bytes);
+        fail("the answer reader lost or changed a word", bytes);
     }
     return 0;
 }
