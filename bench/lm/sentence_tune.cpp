@@ -13,6 +13,7 @@
 
 #include "engine/ime_engine.h"
 #include "lm/scorer.h"
+#include "util/edit_distance.h"
 #include "util/utf8.h"
 
 namespace {
@@ -94,18 +95,7 @@ std::string decode(const lm::Scorer &scorer, const std::vector<Span> &spans, std
 
 double chars_right(const std::string &got, const std::string &want) {
     const auto a = utf8::decode(got), b = utf8::decode(want);
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return std::max(0.0, 1.0 - static_cast<double>(row[b.size()]) / static_cast<double>(b.size()));
+    return std::max(0.0, 1.0 - static_cast<double>(edit_distance(a, b)) / static_cast<double>(b.size()));
 }
 
 } // namespace
