@@ -26,6 +26,10 @@ public:
     // Reads fuzzy.txt and traditional.txt beside the main dictionary.
     void load_config(const std::string &main_path);
 
+    // Replaces the fuzzy rules with the known rule names of a list separated
+    // by commas or white space, in list order; returns how many were taken.
+    std::size_t set_fuzzy_rules(std::string_view names);
+
     // Pinyin candidates for typed letters, ranked for display.
     std::vector<Candidate> query(std::string_view input) const;
     std::int32_t classify_input(std::string_view text) const;
