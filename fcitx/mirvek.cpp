@@ -20,10 +20,17 @@ namespace mirvek {
 
 namespace {
 
-constexpr int kPageSize = 5;
 constexpr size_t kMaxCandidates = 50;
 constexpr int kEnglish = 2;
 constexpr const char *kDefaultHome = "/usr/lib/fcitx5/mirvek";
+
+// Keys as the settings hold them may be written by hand (Control+Alt+t);
+// the framework delivers them normalised (Control+Alt+T).
+bool matchesAny(const fcitx::Key &key, const fcitx::KeyList &keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](const fcitx::Key &k) {
+        return key.check(k.normalize());
+    });
+}
 
 bool hasCommandModifier(const fcitx::Key &key) {
     return key.states().testAny(fcitx::KeyStates{
@@ -73,6 +80,9 @@ MirvekEngineAddon::MirvekEngineAddon(fcitx::Instance *instance)
     const char *home = std::getenv("MIRVEK_IME_HOME");
     const std::string engineHome = home ? home : kDefaultHome;
     engine_.open(engineHome + "/libmirvek_ime.so", engineHome + "/ciku.db");
+    useEngineDefaults(config_, engine_.fuzzyRules(), engine_.scriptMode());
+    readUserFile(config_);
+    applyConfig(true);
 
     auto &ui = instance_->userInterfaceManager();
     setupAction(ui, dictAction_, "mirvek-dict", "词库管理", "mirvek_dict",
@@ -136,6 +146,27 @@ void MirvekEngineAddon::reset(const fcitx::InputMethodEntry &,
     resetBuffer(ic, state(ic));
 }
 
+void MirvekEngineAddon::setConfig(const fcitx::RawConfig &config) {
+    const ScriptMode scriptMode = *config_.scriptMode;
+    config_.load(config, true);
+    // Unwritable, the settings still hold until Fcitx5 stops.
+    saveUserFile(config_);
+    applyConfig(*config_.scriptMode != scriptMode);
+}
+
+void MirvekEngineAddon::reloadConfig() {
+    const ScriptMode scriptMode = *config_.scriptMode;
+    readUserFile(config_);
+    applyConfig(*config_.scriptMode != scriptMode);
+}
+
+void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
+    engine_.setFuzzyRules(enabledFuzzyRules(config_));
+    if (scriptModeChanged) {
+        engine_.setScript(static_cast<int>(*config_.scriptMode));
+    }
+}
+
 MirvekState *MirvekEngineAddon::state(fcitx::InputContext *inputContext) {
     return inputContext->propertyFor(&factory_);
 }
@@ -150,9 +181,20 @@ void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
     const fcitx::Key key = keyEvent.key();
     const bool composing = !st->buffer.empty();
 
-    if (key.check(FcitxKey_F, fcitx::KeyStates{fcitx::KeyState::Ctrl,
-                                               fcitx::KeyState::Shift})) {
-        showScriptPreedit(ic, engine_.cycleScript());
+    if (matchesAny(key, *config_.scriptHotkey)) {
+        showNotice(ic, scriptPreedit(engine_.cycleScript()));
+        keyEvent.filterAndAccept();
+        return;
+    }
+    if (matchesAny(key, *config_.punctuationHotkey)) {
+        const bool chinese = !*config_.chinesePunctuation;
+        config_.chinesePunctuation.setValue(chinese);
+        showNotice(ic, chinese ? "中文标点" : "英文标点");
+        keyEvent.filterAndAccept();
+        return;
+    }
+    if (composing && matchesAny(key, *config_.removeHotkey)) {
+        removeHighlighted(ic, st);
         keyEvent.filterAndAccept();
         return;
     }
@@ -209,7 +251,7 @@ void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
         }
         return;
     }
-    if (!composing && key.isSimple()) {
+    if (!composing && key.isSimple() && *config_.chinesePunctuation) {
         const uint32_t chr = fcitx::Key::keySymToUnicode(key.sym());
         if (chr != 0) {
             const std::string mapped = engine_.punct(chr, false);
@@ -253,7 +295,7 @@ void MirvekEngineAddon::update(fcitx::InputContext *inputContext,
         return;
     }
     auto list = std::make_unique<fcitx::CommonCandidateList>();
-    list->setPageSize(kPageSize);
+    list->setPageSize(*config_.pageSize);
     std::vector<std::string> words;
     if (engine_.ok()) {
         words = uniqueWords(extractWords(engine_.queryJson(state->buffer)));
@@ -288,7 +330,7 @@ bool MirvekEngineAddon::selectIndex(fcitx::InputContext *inputContext,
     }
     const auto *pageable = list->toPageable();
     const int page = pageable ? std::max(pageable->currentPage(), 0) : 0;
-    const int position = page * kPageSize + index;
+    const int position = page * *config_.pageSize + index;
     if (position < 0 || position >= all->totalSize()) {
         return false;
     }
@@ -343,9 +385,35 @@ void MirvekEngineAddon::resetBuffer(fcitx::InputContext *inputContext,
     inputContext->updatePreedit();
 }
 
-void MirvekEngineAddon::showScriptPreedit(fcitx::InputContext *inputContext,
-                                          int mode) {
-    inputContext->inputPanel().setPreedit(fcitx::Text(scriptPreedit(mode)));
+void MirvekEngineAddon::removeHighlighted(fcitx::InputContext *inputContext,
+                                          MirvekState *state) {
+    auto list = inputContext->inputPanel().candidateList();
+    if (!list || list->size() == 0) {
+        return;
+    }
+    const int cursor = list->cursorIndex();
+    const std::string word =
+        list->candidate(cursor >= 0 ? cursor : 0).text().toString();
+    const auto *pageable = list->toPageable();
+    const int page = pageable ? pageable->currentPage() : 0;
+    // The letters offered as an English word are no word of the engine's.
+    if (!(state->english && word == state->buffer)) {
+        engine_.removeWord(state->buffer, word);
+    }
+    update(inputContext, state);
+    // Stay on the page the word was on, as far as the list still reaches.
+    auto *common = dynamic_cast<fcitx::CommonCandidateList *>(
+        inputContext->inputPanel().candidateList().get());
+    if (common && common->totalPages() > 0) {
+        common->setPage(std::min(page, common->totalPages() - 1));
+        inputContext->updateUserInterface(
+            fcitx::UserInterfaceComponent::InputPanel);
+    }
+}
+
+void MirvekEngineAddon::showNotice(fcitx::InputContext *inputContext,
+                                   const std::string &notice) {
+    inputContext->inputPanel().setPreedit(fcitx::Text(notice));
     inputContext->updateUserInterface(
         fcitx::UserInterfaceComponent::InputPanel);
     inputContext->updatePreedit();
@@ -356,11 +424,13 @@ void MirvekEngineAddon::cycleScriptAction(fcitx::InputContext *inputContext) {
     scriptAction_->setShortText(std::string("简繁：") + scriptPreedit(mode));
     scriptAction_->update(inputContext);
     if (inputContext) {
-        showScriptPreedit(inputContext, mode);
+        showNotice(inputContext, scriptPreedit(mode));
     }
 }
 
 fcitx::AddonInstance *MirvekFactory::create(fcitx::AddonManager *manager) {
+    // Before the addon exists: its settings are labelled as they are built.
+    fcitx::registerDomain(FCITX_GETTEXT_DOMAIN, MIRVEK_LOCALE_DIR);
     return new MirvekEngineAddon(manager->instance());
 }
 

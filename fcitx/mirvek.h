@@ -16,6 +16,7 @@
 #include <fcitx/userinterfacemanager.h>
 
 #include "mirvekengine.h"
+#include "settings/mirvekconfig.h"
 
 namespace mirvek {
 
@@ -56,6 +57,10 @@ public:
     void reset(const fcitx::InputMethodEntry &entry,
                fcitx::InputContextEvent &event) override;
 
+    const fcitx::Configuration *getConfig() const override { return &config_; }
+    void setConfig(const fcitx::RawConfig &config) override;
+    void reloadConfig() override;
+
     // Commits `word` in the current script and teaches it under `key`. Both
     // are taken by value: the candidate passing them dies with the list.
     void commitCandidate(fcitx::InputContext *inputContext, std::string word,
@@ -69,7 +74,11 @@ private:
     void page(fcitx::InputContext *inputContext, int direction);
     void resetBuffer(fcitx::InputContext *inputContext, MirvekState *state);
     void commitLetters(fcitx::InputContext *inputContext, MirvekState *state);
-    void showScriptPreedit(fcitx::InputContext *inputContext, int mode);
+    void showNotice(fcitx::InputContext *inputContext, const std::string &notice);
+    // Hands the settings to the engine; the starting script mode only when
+    // it is new, so a mode switched by hotkey survives other changes.
+    void applyConfig(bool scriptModeChanged);
+    void removeHighlighted(fcitx::InputContext *inputContext, MirvekState *state);
     void cycleScriptAction(fcitx::InputContext *inputContext);
     void setupAction(fcitx::UserInterfaceManager &uiManager,
                      std::unique_ptr<fcitx::SimpleAction> &actionSlot,
@@ -78,6 +87,7 @@ private:
 
     fcitx::Instance *instance_;
     MirvekEngine engine_;
+    MirvekConfig config_;
     fcitx::FactoryFor<MirvekState> factory_{
         [](fcitx::InputContext &) { return new MirvekState; }};
     std::unique_ptr<fcitx::SimpleAction> dictAction_;

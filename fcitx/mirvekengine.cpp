@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace mirvek {
 
 namespace {
@@ -40,6 +42,11 @@ bool MirvekEngine::open(const std::string &libraryPath,
     }
     bind(library_, "mirvek_ime_script", script_);
     bind(library_, "mirvek_ime_cycle_script", cycleScript_);
+    bind(library_, "mirvek_ime_set_script", setScript_);
+    bind(library_, "mirvek_ime_fuzzy", fuzzy_);
+    bind(library_, "mirvek_ime_set_fuzzy", setFuzzy_);
+    bind(library_, "mirvek_ime_user_remove", userRemove_);
+    bind(library_, "mirvek_ime_add_blacklist", addBlacklist_);
     if (!load_ || !query_ || !learn_ || !freeString_ || !free_) {
         close();
         return false;
@@ -73,6 +80,11 @@ void MirvekEngine::close() {
     toScript_ = nullptr;
     script_ = nullptr;
     cycleScript_ = nullptr;
+    setScript_ = nullptr;
+    fuzzy_ = nullptr;
+    setFuzzy_ = nullptr;
+    userRemove_ = nullptr;
+    addBlacklist_ = nullptr;
 }
 
 std::string MirvekEngine::take(char *result) const {
@@ -157,6 +169,48 @@ void MirvekEngine::punctReset() const {
         // Code point 0 with reset maps nothing and clears the quote pairing.
         take(punct_(handle_, 0, 1));
     }
+}
+
+void MirvekEngine::setScript(int mode) const {
+    if (handle_ && setScript_) {
+        setScript_(handle_, mode);
+    }
+}
+
+std::optional<std::vector<std::string>> MirvekEngine::fuzzyRules() const {
+    if (!handle_ || !fuzzy_) {
+        return std::nullopt;
+    }
+    const auto rules =
+        nlohmann::json::parse(take(fuzzy_(handle_)), nullptr, false);
+    if (!rules.is_array()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const auto &rule : rules) {
+        if (rule.is_string()) {
+            names.push_back(rule.get<std::string>());
+        }
+    }
+    return names;
+}
+
+void MirvekEngine::setFuzzyRules(const std::string &rules) const {
+    if (handle_ && setFuzzy_) {
+        setFuzzy_(handle_, rules.c_str());
+    }
+}
+
+bool MirvekEngine::removeWord(const std::string &key,
+                              const std::string &word) const {
+    if (!handle_) {
+        return false;
+    }
+    if (userRemove_ && userRemove_(handle_, key.c_str(), word.c_str()) > 0) {
+        return true;
+    }
+    return addBlacklist_ &&
+           addBlacklist_(handle_, word.c_str(), "removed while typing") > 0;
 }
 
 std::vector<std::string> extractWords(const std::string &json) {

@@ -3,6 +3,7 @@
 #define MIRVEK_FCITX_MIRVEKENGINE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ public:
     int scriptMode() const;
     int cycleScript() const;
     void punctReset() const;
+    void setScript(int mode) const;
+    // The fuzzy rules the engine read beside its dictionary or was given;
+    // nullopt when it cannot say.
+    std::optional<std::vector<std::string>> fuzzyRules() const;
+    void setFuzzyRules(const std::string &rules) const;
+    // Takes a word out of the candidates for good: forgotten when it was
+    // taught under `key`, otherwise blacklisted. False when neither worked.
+    bool removeWord(const std::string &key, const std::string &word) const;
 
 private:
     using Handle = void *;
@@ -47,6 +56,11 @@ private:
     using PunctResetFn = void (*)(Handle);
     using ToScriptFn = char *(*)(Handle, const char *);
     using ScriptFn = int32_t (*)(Handle);
+    using SetScriptFn = void (*)(Handle, int);
+    using FuzzyFn = char *(*)(Handle);
+    using SetFuzzyFn = int32_t (*)(Handle, const char *);
+    using UserRemoveFn = int32_t (*)(Handle, const char *, const char *);
+    using AddBlacklistFn = int32_t (*)(Handle, const char *, const char *);
 
     // Copies a result string and releases it; null reads as empty.
     std::string take(char *result) const;
@@ -65,6 +79,11 @@ private:
     ToScriptFn toScript_ = nullptr;
     ScriptFn script_ = nullptr;
     ScriptFn cycleScript_ = nullptr;
+    SetScriptFn setScript_ = nullptr;
+    FuzzyFn fuzzy_ = nullptr;
+    SetFuzzyFn setFuzzy_ = nullptr;
+    UserRemoveFn userRemove_ = nullptr;
+    AddBlacklistFn addBlacklist_ = nullptr;
 };
 
 // The "word" values of a query result, in order, duplicates kept. Reads the

@@ -1,26 +1,29 @@
-# cmake -DSTAGE=<dir> -DBUILD=<build dir> -DADDON_DIR=<dir> -DDATA_DIR=<dir> -P check_install_layout.cmake
-# Installs the build into a staging directory and checks that the addon and
-# its descriptions land where Fcitx5 looks for them.
+# cmake -DSTAGE=<dir> -DBUILD=<build dir> -DADDON_DIR=<dir> -DDATA_DIR=<dir> -DLOCALE_DIR=<dir>
+#       -P check_install_layout.cmake
+# Installs the build into a staging directory and checks that the addon, its
+# descriptions and its translations land where Fcitx5 looks for them.
 file(REMOVE_RECURSE ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE} ${CMAKE_COMMAND} --install ${BUILD}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(file ${ADDON_DIR}/libmirvek_fcitx.so ${DATA_DIR}/addon/mirvek.conf ${DATA_DIR}/inputmethod/mirvek.conf)
+foreach(file ${ADDON_DIR}/libmirvek_fcitx.so ${DATA_DIR}/addon/mirvek.conf ${DATA_DIR}/inputmethod/mirvek.conf
+             ${LOCALE_DIR}/zh_CN/LC_MESSAGES/fcitx5-mirvek.mo)
   if(NOT EXISTS ${STAGE}${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
 file(STRINGS ${STAGE}${DATA_DIR}/addon/mirvek.conf addon)
-foreach(line "Library=libmirvek_fcitx" "Category=InputMethod" "[Addon/Dependencies]")
+foreach(line "Library=libmirvek_fcitx" "Category=InputMethod" "[Addon/Dependencies]" "Configurable=True"
+             "Name[zh_CN]=Mirvek 拼音")
   list(FIND addon "${line}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "addon/mirvek.conf lacks ${line}")
   endif()
 endforeach()
 file(STRINGS ${STAGE}${DATA_DIR}/inputmethod/mirvek.conf im)
-foreach(line "Addon=mirvek" "LangCode=zh_CN")
+foreach(line "Addon=mirvek" "LangCode=zh_CN" "Configurable=True")
   list(FIND im "${line}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "inputmethod/mirvek.conf lacks ${line}")
