@@ -1,15 +1,13 @@
 #pragma once
-// The engine handle and its result strings, owned the C++ way.
+// The engine handle and its result strings, owned the C++ way, and the
+// engine's exports as the shared front-end core takes them.
 #include <mirvek_ime.h>
 
-#include <nlohmann/json.hpp>
-
-#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
-#include <vector>
+
+#include "frontend/engine.h"
 
 namespace mirvek::cli {
 
@@ -28,24 +26,27 @@ inline std::optional<std::string> take(char *result) {
     return copy;
 }
 
-// The words of a candidate array, each once, in order, at most `limit`.
-inline std::vector<std::string> candidate_words(const std::string &json, std::size_t limit) {
-    std::vector<std::string> words;
-    std::unordered_set<std::string> seen;
-    const auto array = nlohmann::json::parse(json, nullptr, false);
-    if (!array.is_array()) {
-        return words;
-    }
-    for (const auto &candidate : array) {
-        if (words.size() == limit) {
-            break;
-        }
-        const auto word = candidate.find("word");
-        if (word != candidate.end() && word->is_string() && seen.insert(word->get<std::string>()).second) {
-            words.push_back(word->get<std::string>());
-        }
-    }
-    return words;
+// The linked engine's exports.
+inline frontend::EngineApi linked_api() {
+    return {
+        .load = mirvek_ime_load,
+        .free = mirvek_ime_free,
+        .freeString = mirvek_ime_free_string,
+        .query = mirvek_ime_query,
+        .learn = mirvek_ime_learn,
+        .classify = mirvek_ime_classify,
+        .classifyWith = mirvek_ime_classify_with,
+        .punct = mirvek_ime_punct,
+        .punctReset = mirvek_ime_punct_reset,
+        .toScript = mirvek_ime_to_script,
+        .script = mirvek_ime_script,
+        .cycleScript = mirvek_ime_cycle_script,
+        .setScript = mirvek_ime_set_script,
+        .fuzzy = mirvek_ime_fuzzy,
+        .setFuzzy = mirvek_ime_set_fuzzy,
+        .userRemove = mirvek_ime_user_remove,
+        .addBlacklist = mirvek_ime_add_blacklist,
+    };
 }
 
 } // namespace mirvek::cli

@@ -184,11 +184,11 @@ int main(int argc, char **argv) {
         if (!engine) {
             return cmd::fail("cannot load the dictionary " + db);
         }
-        cmd::apply_settings(engine.get());
+        const auto options = cmd::apply_settings(engine.get());
         if (chosen) {
             return chosen(engine.get());
         }
-        return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get()) : cmd::run_pipe(engine.get(), args.json);
+        return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get(), options) : cmd::run_pipe(engine.get(), args.json);
     } catch (const std::exception &e) {
         return cmd::fail(e.what());
     }

@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char *kHint =
     "mirvek: type pinyin. Space or 1-9 choose, - = or , . page, Return types the letters, Escape clears,\r\n"
-    "Ctrl+T cycles simplified/traditional, Ctrl+D ends and prints the text.\r\n";
+    "Ctrl+T cycles simplified/traditional, Ctrl+Delete removes the page's first candidate for good,\r\n"
+    "Ctrl+D ends and prints the text.\r\n";
 
 // The committed text on one line, line breaks shown as arrows.
 std::string text_line(const Composer &composer) {
@@ -25,29 +26,32 @@ std::string text_line(const Composer &composer) {
     return line;
 }
 
-// The letters (or, right after Ctrl+T, the new script mode) and the page of
-// candidates: "nihao  1.你好 2.拟好 ...  (1/3)".
-std::string panel_line(const Composer &composer) {
-    std::string line = composer.notice().empty() ? composer.buffer() : composer.notice();
-    if (composer.buffer().empty()) {
+// The composition (or, right after Ctrl+T, the new script mode) and the page
+// of candidates: "nihao  1.你好 2.拟好 ...  (1/3)", or with picked words and
+// syllables "我想hui'jia  1.回家 ...".
+std::string panel_line(const frontend::Composer &composer) {
+    std::string line = composer.notice().empty() ? composer.preedit() : composer.notice();
+    if (!composer.composing()) {
         return line;
     }
     line += " ";
     const auto &candidates = composer.candidates();
-    const std::size_t first = composer.page() * Composer::kPageSize;
-    for (std::size_t i = first; i < candidates.size() && i < first + Composer::kPageSize; ++i) {
-        line += " " + std::to_string(i - first + 1) + "." + candidates[i];
+    const std::size_t size = composer.pageSize();
+    const std::size_t first = composer.page() * size;
+    for (std::size_t i = first; i < candidates.size() && i < first + size; ++i) {
+        line += " " + std::to_string(i - first + 1) + "." + candidates[i].word;
     }
-    if (composer.page_count() > 1) {
-        line += "  (" + std::to_string(composer.page() + 1) + "/" + std::to_string(composer.page_count()) + ")";
+    if (composer.pageCount() > 1) {
+        line += "  (" + std::to_string(composer.page() + 1) + "/" + std::to_string(composer.pageCount()) + ")";
     }
     return line;
 }
 
 } // namespace
 
-int run_interactive(mirvek_ime *engine) {
-    Composer composer(engine);
+int run_interactive(mirvek_ime *handle, const frontend::Options &options) {
+    const frontend::Engine engine(linked_api(), handle);
+    Composer composer(engine, options);
     {
         RawMode raw(STDIN_FILENO);
         if (!raw.ok()) {
@@ -56,16 +60,16 @@ int run_interactive(mirvek_ime *engine) {
         }
         write_all(STDERR_FILENO, kHint);
         Screen screen(STDERR_FILENO);
-        screen.draw(text_line(composer), panel_line(composer));
+        screen.draw(text_line(composer), panel_line(composer.core()));
         while (!composer.ended()) {
             const auto key = read_key(STDIN_FILENO);
-            if (key && key->kind == Key::Kind::Interrupt) {
+            if (key && key->session == Key::Session::Interrupt) {
                 screen.erase();
                 return 130;
             }
-            composer.press(key.value_or(Key{Key::Kind::End, {}}));
+            composer.press(key.value_or(Key::end()));
             if (!composer.ended()) {
-                screen.draw(text_line(composer), panel_line(composer));
+                screen.draw(text_line(composer), panel_line(composer.core()));
             }
         }
         screen.erase();
@@ -74,18 +78,17 @@ int run_interactive(mirvek_ime *engine) {
     return 0;
 }
 
-int run_pipe(mirvek_ime *engine, bool json) {
+int run_pipe(mirvek_ime *handle, bool json) {
+    const frontend::Engine engine(linked_api(), handle);
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto begin = line.find_first_not_of(" \t\r");
         line = begin == std::string::npos ? std::string() : line.substr(begin, line.find_last_not_of(" \t\r") - begin + 1);
-        const auto answer = take(mirvek_ime_query(engine, line.c_str()));
         if (json) {
-            std::cout << answer.value_or("null") << std::endl;
+            std::cout << take(mirvek_ime_query(handle, line.c_str())).value_or("null") << std::endl;
             continue;
         }
-        const auto words = answer ? candidate_words(*answer, 1) : std::vector<std::string>{};
-        std::cout << (words.empty() ? line : words.front()) << std::endl;
+        std::cout << frontend::bestReading(engine, line) << std::endl;
     }
     return 0;
 }

@@ -13,17 +13,8 @@ namespace {
 
 // The user's settings over the defaults the handle read beside its dictionary.
 void read_settings(mirvek_ime *e, MirvekConfig &config) {
-    std::optional<std::vector<std::string>> rules;
-    const auto json = nlohmann::json::parse(take(mirvek_ime_fuzzy(e)).value_or(""), nullptr, false);
-    if (json.is_array()) {
-        rules.emplace();
-        for (const auto &rule : json) {
-            if (rule.is_string()) {
-                rules->push_back(rule.get<std::string>());
-            }
-        }
-    }
-    useEngineDefaults(config, rules, mirvek_ime_script(e));
+    const frontend::Engine engine(linked_api(), e);
+    useEngineDefaults(config, engine.fuzzyRules(), engine.scriptMode());
     readUserFile(config);
 }
 
@@ -33,11 +24,15 @@ std::string settings_file() {
 
 } // namespace
 
-void apply_settings(mirvek_ime *e) {
+frontend::Options apply_settings(mirvek_ime *e) {
     MirvekConfig config;
     read_settings(e, config);
     mirvek_ime_set_fuzzy(e, enabledFuzzyRules(config).c_str());
     mirvek_ime_set_script(e, static_cast<int>(*config.scriptMode));
+    frontend::Options options;
+    options.pageSize = static_cast<std::size_t>(*config.pageSize);
+    options.chinesePunctuation = *config.chinesePunctuation;
+    return options;
 }
 
 int config_show(mirvek_ime *e, const Args &a) {

@@ -4,11 +4,13 @@
 #include <mirvek_ime.h>
 
 #include "commands.h"
+#include "frontend/composer.h"
 
 namespace mirvek::cli {
 
-// Gives the handle the user's fuzzy rules and starting script mode.
-void apply_settings(mirvek_ime *e);
+// Gives the handle the user's fuzzy rules and starting script mode; returns
+// what the typing session takes from the settings.
+frontend::Options apply_settings(mirvek_ime *e);
 
 int config_show(mirvek_ime *e, const Args &a);
 int config_set(mirvek_ime *e, const Args &a);

@@ -53,16 +53,16 @@ std::optional<unsigned char> read_byte_soon(int fd) {
 Key escape_sequence(int fd) {
     const auto second = read_byte_soon(fd);
     if (!second) {
-        return {Key::Kind::Escape, {}};
+        return Key::of(Key::Kind::Escape);
     }
     if (*second != '[' && *second != 'O') {
-        return {Key::Kind::Command, {}}; // Alt with a key
+        return Key::of(Key::Kind::Command); // Alt with a key
     }
     std::string body;
     for (;;) {
         const auto byte = read_byte_soon(fd);
         if (!byte) {
-            return {Key::Kind::Other, {}};
+            return Key::of(Key::Kind::Other);
         }
         body += static_cast<char>(*byte);
         if ((*byte >= 0x40 && *byte <= 0x7e) || body.size() > 16) {
@@ -70,12 +70,15 @@ Key escape_sequence(int fd) {
         }
     }
     if (*second == '[' && body == "5~") {
-        return {Key::Kind::PageUp, {}};
+        return Key::of(Key::Kind::PageUp);
     }
     if (*second == '[' && body == "6~") {
-        return {Key::Kind::PageDown, {}};
+        return Key::of(Key::Kind::PageDown);
     }
-    return {Key::Kind::Other, {}};
+    if (*second == '[' && body == "3;5~") { // Ctrl+Delete
+        return Key::of(Key::Kind::RemoveCandidate);
+    }
+    return Key::of(Key::Kind::Other);
 }
 
 std::size_t columns(int fd) {
@@ -121,28 +124,28 @@ std::optional<Key> read_key(int fd) {
     }
     switch (*byte) {
     case 0x03:
-        return Key{Key::Kind::Interrupt, {}};
+        return Key::interrupt();
     case 0x04:
-        return Key{Key::Kind::End, {}};
+        return Key::end();
     case 0x14: // Ctrl+T
-        return Key{Key::Kind::CycleScript, {}};
+        return Key::of(Key::Kind::CycleScript);
     case '\r':
     case '\n':
-        return Key{Key::Kind::Return, {}};
+        return Key::of(Key::Kind::Return);
     case 0x7f:
     case 0x08:
-        return Key{Key::Kind::BackSpace, {}};
+        return Key::of(Key::Kind::BackSpace);
     case ' ':
-        return Key{Key::Kind::Space, {}};
+        return Key::of(Key::Kind::Space);
     case '\t':
-        return Key{Key::Kind::Other, {}};
+        return Key::of(Key::Kind::Other);
     case 0x1b:
         return escape_sequence(fd);
     default:
         break;
     }
     if (*byte < 0x20) {
-        return Key{Key::Kind::Command, {}};
+        return Key::of(Key::Kind::Command);
     }
     std::string text(1, static_cast<char>(*byte));
     for (std::size_t i = 1; i < sequence_length(*byte); ++i) {
@@ -152,7 +155,7 @@ std::optional<Key> read_key(int fd) {
         }
         text += static_cast<char>(*next);
     }
-    return Key{Key::Kind::Character, std::move(text)};
+    return Key::typed(std::move(text));
 }
 
 void write_all(int fd, std::string_view text) {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include <fcitx-utils/key.h>
 #include <fcitx-utils/keysym.h>
@@ -20,9 +18,12 @@ namespace mirvek {
 
 namespace {
 
-constexpr size_t kMaxCandidates = 50;
-constexpr int kEnglish = 2;
 constexpr const char *kDefaultHome = "/usr/lib/fcitx5/mirvek";
+
+bool hasCommandModifier(const fcitx::Key &key) {
+    return key.states().testAny(fcitx::KeyStates{
+        fcitx::KeyState::Ctrl, fcitx::KeyState::Alt, fcitx::KeyState::Super});
+}
 
 // Keys as the settings hold them may be written by hand (Control+Alt+t);
 // the framework delivers them normalised (Control+Alt+T).
@@ -32,42 +33,68 @@ bool matchesAny(const fcitx::Key &key, const fcitx::KeyList &keys) {
     });
 }
 
-bool hasCommandModifier(const fcitx::Key &key) {
-    return key.states().testAny(fcitx::KeyStates{
-        fcitx::KeyState::Ctrl, fcitx::KeyState::Alt, fcitx::KeyState::Super});
-}
-
-const char *scriptPreedit(int mode) {
-    switch (mode) {
-    case 1:
-        return "简→繁";
-    case 2:
-        return "繁→简";
-    default:
-        return "不转换";
-    }
-}
-
-std::vector<std::string> uniqueWords(std::vector<std::string> words) {
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> result;
-    for (auto &word : words) {
-        if (seen.insert(word).second) {
-            result.push_back(std::move(word));
+// The composer's view of a key press; the hotkeys are the user's.
+frontend::Key translate(const fcitx::KeyEvent &keyEvent,
+                        const MirvekConfig &config) {
+    using Kind = frontend::Key::Kind;
+    const fcitx::Key key = keyEvent.key();
+    const struct {
+        const fcitx::KeyList &keys;
+        Kind kind;
+    } hotkeys[] = {
+        {*config.scriptHotkey, Kind::CycleScript},
+        {*config.punctuationHotkey, Kind::TogglePunctuation},
+        {*config.removeHotkey, Kind::RemoveCandidate},
+    };
+    for (const auto &hotkey : hotkeys) {
+        if (matchesAny(key, hotkey.keys)) {
+            return {hotkey.kind, 0};
         }
     }
-    return result;
+    if (hasCommandModifier(key)) {
+        return {Kind::Command, 0};
+    }
+    const struct {
+        fcitx::KeySym sym;
+        Kind kind;
+    } named[] = {
+        {FcitxKey_space, Kind::Space},         {FcitxKey_Return, Kind::Return},
+        {FcitxKey_BackSpace, Kind::BackSpace}, {FcitxKey_Escape, Kind::Escape},
+        {FcitxKey_Page_Up, Kind::PageUp},      {FcitxKey_Page_Down, Kind::PageDown},
+    };
+    for (const auto &entry : named) {
+        if (key.check(entry.sym)) {
+            return {entry.kind, 0};
+        }
+    }
+    if (!key.isSimple()) {
+        return {Kind::Other, 0};
+    }
+    char32_t chr = fcitx::Key::keySymToUnicode(key.sym());
+    const bool lower = chr >= 'a' && chr <= 'z';
+    const bool upper = chr >= 'A' && chr <= 'Z';
+    // The framework folds Shift into the key symbol (Shift+a arrives as A
+    // or a, without Shift), so a held Shift only shows in the raw key. An
+    // upper-case letter without it (Caps Lock) is not one the user shifted.
+    if (lower || upper) {
+        if (keyEvent.rawKey().states().test(fcitx::KeyState::Shift)) {
+            return {Kind::Character, lower ? chr - 'a' + 'A' : chr};
+        }
+        if (upper) {
+            return {Kind::Other, 0};
+        }
+    }
+    return {Kind::Character, chr};
 }
 
 } // namespace
 
 MirvekCandidateWord::MirvekCandidateWord(MirvekEngineAddon *addon,
-                                         std::string word, std::string key)
-    : fcitx::CandidateWord(fcitx::Text(word)), addon_(addon),
-      word_(std::move(word)), key_(std::move(key)) {}
+                                         const std::string &word, size_t index)
+    : fcitx::CandidateWord(fcitx::Text(word)), addon_(addon), index_(index) {}
 
 void MirvekCandidateWord::select(fcitx::InputContext *inputContext) const {
-    addon_->commitCandidate(inputContext, word_, key_);
+    addon_->selectCandidate(inputContext, index_);
 }
 
 MirvekEngineAddon::MirvekEngineAddon(fcitx::Instance *instance)
@@ -80,7 +107,8 @@ MirvekEngineAddon::MirvekEngineAddon(fcitx::Instance *instance)
     const char *home = std::getenv("MIRVEK_IME_HOME");
     const std::string engineHome = home ? home : kDefaultHome;
     engine_.open(engineHome + "/libmirvek_ime.so", engineHome + "/ciku.db");
-    useEngineDefaults(config_, engine_.fuzzyRules(), engine_.scriptMode());
+    useEngineDefaults(config_, engine_.engine().fuzzyRules(),
+                      engine_.engine().scriptMode());
     readUserFile(config_);
     applyConfig(true);
 
@@ -143,7 +171,8 @@ void MirvekEngineAddon::deactivate(const fcitx::InputMethodEntry &entry,
 void MirvekEngineAddon::reset(const fcitx::InputMethodEntry &,
                               fcitx::InputContextEvent &event) {
     auto *ic = event.inputContext();
-    resetBuffer(ic, state(ic));
+    composer(ic).abandon();
+    show(ic);
 }
 
 void MirvekEngineAddon::setConfig(const fcitx::RawConfig &config) {
@@ -161,14 +190,23 @@ void MirvekEngineAddon::reloadConfig() {
 }
 
 void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
-    engine_.setFuzzyRules(enabledFuzzyRules(config_));
+    const auto &engine = engine_.engine();
+    engine.setFuzzyRules(enabledFuzzyRules(config_));
     if (scriptModeChanged) {
-        engine_.setScript(static_cast<int>(*config_.scriptMode));
+        engine.setScript(static_cast<int>(*config_.scriptMode));
     }
+    options_.pageSize = static_cast<size_t>(*config_.pageSize);
+    options_.chinesePunctuation = *config_.chinesePunctuation;
+    instance_->inputContextManager().foreach(
+        [this](fcitx::InputContext *ic) {
+            composer(ic).setOptions(options_);
+            return true;
+        });
 }
 
-MirvekState *MirvekEngineAddon::state(fcitx::InputContext *inputContext) {
-    return inputContext->propertyFor(&factory_);
+frontend::Composer &
+MirvekEngineAddon::composer(fcitx::InputContext *inputContext) {
+    return inputContext->propertyFor(&factory_)->composer;
 }
 
 void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
@@ -177,255 +215,72 @@ void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
         return;
     }
     auto *ic = keyEvent.inputContext();
-    auto *st = state(ic);
-    const fcitx::Key key = keyEvent.key();
-    const bool composing = !st->buffer.empty();
-
-    if (matchesAny(key, *config_.scriptHotkey)) {
-        showNotice(ic, scriptPreedit(engine_.cycleScript()));
+    const frontend::Key key = translate(keyEvent, config_);
+    const auto outcome = composer(ic).press(key);
+    if (key.kind == frontend::Key::Kind::TogglePunctuation) {
+        // One switch for every input context, as the setting shows it.
+        config_.chinesePunctuation.setValue(
+            composer(ic).options().chinesePunctuation);
+        applyConfig(false);
+    }
+    apply(ic, outcome);
+    if (outcome.consumed) {
         keyEvent.filterAndAccept();
-        return;
-    }
-    if (matchesAny(key, *config_.punctuationHotkey)) {
-        const bool chinese = !*config_.chinesePunctuation;
-        config_.chinesePunctuation.setValue(chinese);
-        showNotice(ic, chinese ? "中文标点" : "英文标点");
-        keyEvent.filterAndAccept();
-        return;
-    }
-    if (composing && matchesAny(key, *config_.removeHotkey)) {
-        removeHighlighted(ic, st);
-        keyEvent.filterAndAccept();
-        return;
-    }
-    if (hasCommandModifier(key)) {
-        // The shortcut still reaches the application, after the composition.
-        if (composing) {
-            selectIndex(ic, st, 0);
-        }
-        return;
-    }
-    // The framework folds Shift into the key symbol (Shift+a arrives as A
-    // or a, without Shift), so a held Shift only shows in the raw key.
-    if (!composing && key.isSimple() &&
-        keyEvent.rawKey().states().test(fcitx::KeyState::Shift)) {
-        const uint32_t chr = fcitx::Key::keySymToUnicode(key.sym());
-        if ((chr >= 'a' && chr <= 'z') || (chr >= 'A' && chr <= 'Z')) {
-            const char upper = static_cast<char>(
-                chr >= 'a' && chr <= 'z' ? chr - 32 : chr);
-            ic->commitString(std::string(1, upper));
-            keyEvent.filterAndAccept();
-            return;
-        }
-    }
-    if (key.isSimple() && key.sym() >= FcitxKey_a && key.sym() <= FcitxKey_z) {
-        st->buffer += fcitx::Key::keySymToUTF8(key.sym());
-        update(ic, st);
-        keyEvent.filterAndAccept();
-        return;
-    }
-    if (key.check(FcitxKey_BackSpace)) {
-        if (composing) {
-            st->buffer.pop_back();
-            update(ic, st);
-            keyEvent.filterAndAccept();
-        }
-        return;
-    }
-    if (key.isSimple() && key.sym() >= FcitxKey_1 && key.sym() <= FcitxKey_9) {
-        if (composing && selectIndex(ic, st, key.sym() - FcitxKey_1)) {
-            keyEvent.filterAndAccept();
-            return;
-        }
-    }
-    if (key.check(FcitxKey_space)) {
-        if (composing && selectIndex(ic, st, 0)) {
-            keyEvent.filterAndAccept();
-        }
-        return;
-    }
-    if (key.check(FcitxKey_Return)) {
-        if (composing) {
-            commitLetters(ic, st);
-            keyEvent.filterAndAccept();
-        }
-        return;
-    }
-    if (!composing && key.isSimple() && *config_.chinesePunctuation) {
-        const uint32_t chr = fcitx::Key::keySymToUnicode(key.sym());
-        if (chr != 0) {
-            const std::string mapped = engine_.punct(chr, false);
-            if (!mapped.empty()) {
-                ic->commitString(mapped);
-                keyEvent.filterAndAccept();
-                return;
-            }
-        }
-    }
-    if (composing && (key.check(FcitxKey_equal) || key.check(FcitxKey_period) ||
-                      key.check(FcitxKey_Page_Down))) {
-        page(ic, 1);
-        keyEvent.filterAndAccept();
-        return;
-    }
-    if (composing && (key.check(FcitxKey_minus) || key.check(FcitxKey_comma) ||
-                      key.check(FcitxKey_Page_Up))) {
-        page(ic, -1);
-        keyEvent.filterAndAccept();
-        return;
-    }
-    if (key.check(FcitxKey_Escape)) {
-        if (composing) {
-            resetBuffer(ic, st);
-            keyEvent.filterAndAccept();
-        }
-        return;
-    }
-    if (composing) {
-        // Any other key ends the composition and then reaches the
-        // application as typed.
-        selectIndex(ic, st, 0);
     }
 }
 
-void MirvekEngineAddon::update(fcitx::InputContext *inputContext,
-                               MirvekState *state) {
-    if (state->buffer.empty()) {
-        resetBuffer(inputContext, state);
-        return;
+void MirvekEngineAddon::selectCandidate(fcitx::InputContext *inputContext,
+                                        size_t index) {
+    apply(inputContext, composer(inputContext).select(index));
+}
+
+void MirvekEngineAddon::apply(fcitx::InputContext *inputContext,
+                              const frontend::Outcome &outcome) {
+    if (!outcome.commit.empty()) {
+        inputContext->commitString(outcome.commit);
     }
-    auto list = std::make_unique<fcitx::CommonCandidateList>();
-    list->setPageSize(*config_.pageSize);
-    std::vector<std::string> words;
-    if (engine_.ok()) {
-        words = uniqueWords(extractWords(engine_.queryJson(state->buffer)));
+    if (outcome.changed) {
+        show(inputContext);
     }
-    state->english = false;
-    if (engine_.classify(state->buffer, -1) == kEnglish) {
-        state->english = true;
-        words = {state->buffer};
-    }
-    words.resize(std::min(words.size(), kMaxCandidates));
-    for (auto &word : words) {
-        list->append<MirvekCandidateWord>(this, std::move(word),
-                                          state->buffer);
-    }
+}
+
+void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
+    const auto &c = composer(inputContext);
     auto &panel = inputContext->inputPanel();
-    panel.setPreedit(fcitx::Text(state->buffer));
-    panel.setCandidateList(std::move(list));
-    inputContext->updateUserInterface(
-        fcitx::UserInterfaceComponent::InputPanel);
-    inputContext->updatePreedit();
-}
-
-bool MirvekEngineAddon::selectIndex(fcitx::InputContext *inputContext,
-                                    MirvekState *state, int index) {
-    auto list = inputContext->inputPanel().candidateList();
-    const auto *all = list ? list->toBulk() : nullptr;
-    if (!all || all->totalSize() == 0) {
-        if (!state->buffer.empty()) {
-            commitLetters(inputContext, state);
+    panel.reset();
+    const std::string preedit = c.notice().empty() ? c.preedit() : c.notice();
+    if (!preedit.empty()) {
+        panel.setPreedit(fcitx::Text(preedit));
+    }
+    if (c.composing()) {
+        auto list = std::make_unique<fcitx::CommonCandidateList>();
+        list->setPageSize(static_cast<int>(c.pageSize()));
+        const auto &candidates = c.candidates();
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            list->append<MirvekCandidateWord>(this, candidates[i].word, i);
         }
-        return true;
+        if (!candidates.empty()) {
+            list->setPage(static_cast<int>(c.page()));
+        }
+        panel.setCandidateList(std::move(list));
     }
-    const auto *pageable = list->toPageable();
-    const int page = pageable ? std::max(pageable->currentPage(), 0) : 0;
-    const int position = page * *config_.pageSize + index;
-    if (position < 0 || position >= all->totalSize()) {
-        return false;
-    }
-    commitCandidate(inputContext,
-                    all->candidateFromAll(position).text().toString(),
-                    state->buffer);
-    return true;
-}
-
-void MirvekEngineAddon::page(fcitx::InputContext *inputContext,
-                             int direction) {
-    auto list = inputContext->inputPanel().candidateList();
-    auto *pageable = list ? list->toPageable() : nullptr;
-    if (!pageable) {
-        return;
-    }
-    if (direction > 0 && pageable->hasNext()) {
-        pageable->next();
-    } else if (direction < 0 && pageable->hasPrev()) {
-        pageable->prev();
-    }
-    inputContext->updateUserInterface(
-        fcitx::UserInterfaceComponent::InputPanel);
-}
-
-void MirvekEngineAddon::commitCandidate(fcitx::InputContext *inputContext,
-                                        std::string word, std::string key) {
-    auto *st = state(inputContext);
-    // The raw letters offered for an English word are not worth learning.
-    const bool learn = !(st->english && word == key);
-    inputContext->commitString(engine_.toScript(word));
-    if (learn) {
-        engine_.learn(key, word);
-    }
-    resetBuffer(inputContext, st);
-}
-
-void MirvekEngineAddon::commitLetters(fcitx::InputContext *inputContext,
-                                      MirvekState *state) {
-    inputContext->commitString(engine_.toScript(state->buffer));
-    resetBuffer(inputContext, state);
-}
-
-void MirvekEngineAddon::resetBuffer(fcitx::InputContext *inputContext,
-                                    MirvekState *state) {
-    state->buffer.clear();
-    state->english = false;
-    engine_.punctReset();
-    inputContext->inputPanel().reset();
-    inputContext->updateUserInterface(
-        fcitx::UserInterfaceComponent::InputPanel);
-    inputContext->updatePreedit();
-}
-
-void MirvekEngineAddon::removeHighlighted(fcitx::InputContext *inputContext,
-                                          MirvekState *state) {
-    auto list = inputContext->inputPanel().candidateList();
-    if (!list || list->size() == 0) {
-        return;
-    }
-    const int cursor = list->cursorIndex();
-    const std::string word =
-        list->candidate(cursor >= 0 ? cursor : 0).text().toString();
-    const auto *pageable = list->toPageable();
-    const int page = pageable ? pageable->currentPage() : 0;
-    // The letters offered as an English word are no word of the engine's.
-    if (!(state->english && word == state->buffer)) {
-        engine_.removeWord(state->buffer, word);
-    }
-    update(inputContext, state);
-    // Stay on the page the word was on, as far as the list still reaches.
-    auto *common = dynamic_cast<fcitx::CommonCandidateList *>(
-        inputContext->inputPanel().candidateList().get());
-    if (common && common->totalPages() > 0) {
-        common->setPage(std::min(page, common->totalPages() - 1));
-        inputContext->updateUserInterface(
-            fcitx::UserInterfaceComponent::InputPanel);
-    }
-}
-
-void MirvekEngineAddon::showNotice(fcitx::InputContext *inputContext,
-                                   const std::string &notice) {
-    inputContext->inputPanel().setPreedit(fcitx::Text(notice));
     inputContext->updateUserInterface(
         fcitx::UserInterfaceComponent::InputPanel);
     inputContext->updatePreedit();
 }
 
 void MirvekEngineAddon::cycleScriptAction(fcitx::InputContext *inputContext) {
-    const int mode = engine_.cycleScript();
-    scriptAction_->setShortText(std::string("简繁：") + scriptPreedit(mode));
-    scriptAction_->update(inputContext);
+    std::string label;
     if (inputContext) {
-        showNotice(inputContext, scriptPreedit(mode));
+        auto &c = composer(inputContext);
+        c.cycleScript();
+        label = c.notice();
+        show(inputContext);
+    } else {
+        label = frontend::scriptLabel(engine_.engine().cycleScript());
     }
+    scriptAction_->setShortText("简繁：" + label);
+    scriptAction_->update(inputContext);
 }
 
 fcitx::AddonInstance *MirvekFactory::create(fcitx::AddonManager *manager) {

@@ -15,6 +15,7 @@
 #include <fcitx/instance.h>
 #include <fcitx/userinterfacemanager.h>
 
+#include "frontend/composer.h"
 #include "mirvekengine.h"
 #include "settings/mirvekconfig.h"
 
@@ -23,24 +24,24 @@ namespace mirvek {
 // The composition of one input context.
 class MirvekState final : public fcitx::InputContextProperty {
 public:
-    ~MirvekState() override = default;
+    MirvekState(const frontend::Engine &engine,
+                const frontend::Options &options)
+        : composer(engine, options) {}
 
-    std::string buffer; // lower-case letters typed since the last commit
-    bool english = false; // the buffer read as English at the last refresh
+    frontend::Composer composer;
 };
 
 class MirvekEngineAddon;
 
 class MirvekCandidateWord final : public fcitx::CandidateWord {
 public:
-    MirvekCandidateWord(MirvekEngineAddon *addon, std::string word,
-                        std::string key);
+    MirvekCandidateWord(MirvekEngineAddon *addon, const std::string &word,
+                        size_t index);
     void select(fcitx::InputContext *inputContext) const override;
 
 private:
     MirvekEngineAddon *addon_;
-    std::string word_;
-    std::string key_; // the buffer the list was built for
+    size_t index_; // in the whole list the composer shows
 };
 
 class MirvekEngineAddon final : public fcitx::InputMethodEngine {
@@ -61,24 +62,19 @@ public:
     void setConfig(const fcitx::RawConfig &config) override;
     void reloadConfig() override;
 
-    // Commits `word` in the current script and teaches it under `key`. Both
-    // are taken by value: the candidate passing them dies with the list.
-    void commitCandidate(fcitx::InputContext *inputContext, std::string word,
-                         std::string key);
+    // A candidate chosen with the mouse, by its place in the whole list.
+    void selectCandidate(fcitx::InputContext *inputContext, size_t index);
 
 private:
-    MirvekState *state(fcitx::InputContext *inputContext);
-    void update(fcitx::InputContext *inputContext, MirvekState *state);
-    bool selectIndex(fcitx::InputContext *inputContext, MirvekState *state,
-                     int index);
-    void page(fcitx::InputContext *inputContext, int direction);
-    void resetBuffer(fcitx::InputContext *inputContext, MirvekState *state);
-    void commitLetters(fcitx::InputContext *inputContext, MirvekState *state);
-    void showNotice(fcitx::InputContext *inputContext, const std::string &notice);
-    // Hands the settings to the engine; the starting script mode only when
-    // it is new, so a mode switched by hotkey survives other changes.
+    frontend::Composer &composer(fcitx::InputContext *inputContext);
+    // Commits what the composer gave and shows what changed.
+    void apply(fcitx::InputContext *inputContext,
+               const frontend::Outcome &outcome);
+    void show(fcitx::InputContext *inputContext);
+    // Hands the settings to the engine and to every composition; the
+    // starting script mode only when it is new, so that a mode switched by
+    // hotkey survives other changes.
     void applyConfig(bool scriptModeChanged);
-    void removeHighlighted(fcitx::InputContext *inputContext, MirvekState *state);
     void cycleScriptAction(fcitx::InputContext *inputContext);
     void setupAction(fcitx::UserInterfaceManager &uiManager,
                      std::unique_ptr<fcitx::SimpleAction> &actionSlot,
@@ -88,8 +84,10 @@ private:
     fcitx::Instance *instance_;
     MirvekEngine engine_;
     MirvekConfig config_;
-    fcitx::FactoryFor<MirvekState> factory_{
-        [](fcitx::InputContext &) { return new MirvekState; }};
+    frontend::Options options_;
+    fcitx::FactoryFor<MirvekState> factory_{[this](fcitx::InputContext &) {
+        return new MirvekState(engine_.engine(), options_);
+    }};
     std::unique_ptr<fcitx::SimpleAction> dictAction_;
     std::unique_ptr<fcitx::SimpleAction> symbolsAction_;
     std::unique_ptr<fcitx::SimpleAction> voiceAction_;

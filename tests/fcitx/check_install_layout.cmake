@@ -14,7 +14,7 @@ foreach(file ${ADDON_DIR}/libmirvek_fcitx.so ${DATA_DIR}/addon/mirvek.conf ${DAT
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(STRINGS ${STAGE}${DATA_DIR}/addon/mirvek.conf addon)
+file(STRINGS ${STAGE}${DATA_DIR}/addon/mirvek.conf addon ENCODING UTF-8)
 foreach(line "Library=libmirvek_fcitx" "Category=InputMethod" "[Addon/Dependencies]" "Configurable=True"
              "Name[zh_CN]=Mirvek 拼音")
   list(FIND addon "${line}" found)
@@ -22,7 +22,7 @@ foreach(line "Library=libmirvek_fcitx" "Category=InputMethod" "[Addon/Dependenci
     message(FATAL_ERROR "addon/mirvek.conf lacks ${line}")
   endif()
 endforeach()
-file(STRINGS ${STAGE}${DATA_DIR}/inputmethod/mirvek.conf im)
+file(STRINGS ${STAGE}${DATA_DIR}/inputmethod/mirvek.conf im ENCODING UTF-8)
 foreach(line "Addon=mirvek" "LangCode=zh_CN" "Configurable=True")
   list(FIND im "${line}" found)
   if(found EQUAL -1)

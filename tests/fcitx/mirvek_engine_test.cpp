@@ -1,4 +1,5 @@
-// MirvekEngine against stub libraries of several shapes, and extractWords.
+// MirvekEngine against stub libraries of several shapes: what it binds and
+// how the engine it gives answers.
 #include <dlfcn.h>
 
 #include <string>
@@ -6,12 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/answers.h"
 #include "mirvekengine.h"
 
-using mirvek::extractWords;
 using mirvek::MirvekEngine;
 
 namespace {
+
+std::vector<std::string> words(const std::string &json) {
+    std::vector<std::string> out;
+    for (const auto &candidate : mirvek::frontend::readCandidates(json, 0)) {
+        out.push_back(candidate.word);
+    }
+    return out;
+}
 
 // The test's own reference to a stub: the same library the engine opens, so
 // its call log and string count are the ones the engine touched.
@@ -49,14 +58,14 @@ private:
 
 void expectNeutral(const MirvekEngine &engine) {
     EXPECT_FALSE(engine.ok());
-    EXPECT_EQ(engine.queryJson("nihao"), "");
-    EXPECT_EQ(engine.classify("hello", -1), 1);
-    EXPECT_EQ(engine.punct(',', false), "");
-    EXPECT_EQ(engine.toScript("头发"), "头发");
-    EXPECT_EQ(engine.scriptMode(), 0);
-    EXPECT_EQ(engine.cycleScript(), 0);
-    engine.learn("nihao", "你好");
-    engine.punctReset();
+    EXPECT_EQ(engine.engine().query("nihao"), "");
+    EXPECT_EQ(engine.engine().classify("hello", -1), 1);
+    EXPECT_EQ(engine.engine().punct(',', false), "");
+    EXPECT_EQ(engine.engine().toScript("头发"), "头发");
+    EXPECT_EQ(engine.engine().scriptMode(), 0);
+    EXPECT_EQ(engine.engine().cycleScript(), 0);
+    engine.engine().learn("nihao", "你好");
+    engine.engine().punctReset();
 }
 
 TEST(MirvekEngine, UnloadedAnswersNeutrally) {
@@ -114,16 +123,16 @@ TEST(MirvekEngine, RequiredExportsAloneGiveFallbacks) {
     Stub stub(STUB_MINIMAL);
     MirvekEngine engine;
     ASSERT_TRUE(engine.open(STUB_MINIMAL, "ciku.db"));
-    EXPECT_EQ(extractWords(engine.queryJson("nihao")), (std::vector<std::string>{"你好", "拟好"}));
-    EXPECT_EQ(engine.queryJson("null"), "");
-    EXPECT_EQ(engine.classify("hello", -1), 1);
-    EXPECT_EQ(engine.punct('"', false), "");
-    EXPECT_EQ(engine.toScript("头发"), "头发");
-    EXPECT_EQ(engine.scriptMode(), 0);
-    EXPECT_EQ(engine.cycleScript(), 0);
+    EXPECT_EQ(words(engine.engine().query("nihao")), (std::vector<std::string>{"你好", "拟好"}));
+    EXPECT_EQ(engine.engine().query("null"), "");
+    EXPECT_EQ(engine.engine().classify("hello", -1), 1);
+    EXPECT_EQ(engine.engine().punct('"', false), "");
+    EXPECT_EQ(engine.engine().toScript("头发"), "头发");
+    EXPECT_EQ(engine.engine().scriptMode(), 0);
+    EXPECT_EQ(engine.engine().cycleScript(), 0);
     stub.newCalls();
-    engine.punctReset();
-    engine.learn("nihao", "你好");
+    engine.engine().punctReset();
+    engine.engine().learn("nihao", "你好");
     EXPECT_EQ(stub.newCalls(), "learn(nihao,你好);");
     EXPECT_EQ(stub.outstanding(), 0);
 }
@@ -134,19 +143,19 @@ TEST(MirvekEngine, OlderExportNamesStillServe) {
     ASSERT_TRUE(engine.open(STUB_LEGACY, "ciku.db"));
     stub.newCalls();
     // One-argument classification, mode dropped.
-    EXPECT_EQ(engine.classify("nihao", -1), 2);
+    EXPECT_EQ(engine.engine().classify("nihao", -1), 2);
     EXPECT_EQ(stub.newCalls(), "classify(nihao);");
     // mirvek_ime_to_trad in the script slot.
-    EXPECT_EQ(engine.toScript("plain"), "converted");
+    EXPECT_EQ(engine.engine().toScript("plain"), "converted");
     // Without mirvek_ime_cycle_script the mode stays what the engine says.
-    EXPECT_EQ(engine.scriptMode(), 2);
-    EXPECT_EQ(engine.cycleScript(), 2);
+    EXPECT_EQ(engine.engine().scriptMode(), 2);
+    EXPECT_EQ(engine.engine().cycleScript(), 2);
     // Without mirvek_ime_punct_reset, a resetting punct call for code point 0.
-    EXPECT_EQ(engine.punct('"', false), "“");
+    EXPECT_EQ(engine.engine().punct('"', false), "“");
     stub.newCalls();
-    engine.punctReset();
+    engine.engine().punctReset();
     EXPECT_EQ(stub.newCalls(), "punct(0,1);");
-    EXPECT_EQ(engine.punct('"', false), "“");
+    EXPECT_EQ(engine.engine().punct('"', false), "“");
     EXPECT_EQ(stub.outstanding(), 0);
 }
 
@@ -155,22 +164,22 @@ TEST(MirvekEngine, PrefersTheNewerExports) {
     MirvekEngine engine;
     ASSERT_TRUE(engine.open(STUB_FULL, "ciku.db"));
     stub.newCalls();
-    EXPECT_EQ(engine.classify("nihao", -1), 1);
-    EXPECT_EQ(engine.classify("hello", -1), 2);
+    EXPECT_EQ(engine.engine().classify("nihao", -1), 1);
+    EXPECT_EQ(engine.engine().classify("hello", -1), 2);
     EXPECT_EQ(stub.newCalls(), "classify_with(nihao,-1);classify_with(hello,-1);");
-    EXPECT_EQ(engine.punct('"', false), "“");
-    engine.punctReset();
-    EXPECT_EQ(engine.punct('"', false), "“");
-    EXPECT_EQ(engine.punct('"', false), "”");
-    EXPECT_EQ(engine.punct('"', true), "“");
+    EXPECT_EQ(engine.engine().punct('"', false), "“");
+    engine.engine().punctReset();
+    EXPECT_EQ(engine.engine().punct('"', false), "“");
+    EXPECT_EQ(engine.engine().punct('"', false), "”");
+    EXPECT_EQ(engine.engine().punct('"', true), "“");
     stub.newCalls();
-    engine.punctReset();
+    engine.engine().punctReset();
     EXPECT_EQ(stub.newCalls(), ""); // mirvek_ime_punct_reset, not punct(0,1)
-    EXPECT_EQ(engine.cycleScript(), 1);
-    EXPECT_EQ(engine.scriptMode(), 1);
-    EXPECT_EQ(engine.toScript("头发"), "頭髮");
-    EXPECT_EQ(engine.cycleScript(), 2);
-    EXPECT_EQ(engine.cycleScript(), 0);
+    EXPECT_EQ(engine.engine().cycleScript(), 1);
+    EXPECT_EQ(engine.engine().scriptMode(), 1);
+    EXPECT_EQ(engine.engine().toScript("头发"), "頭髮");
+    EXPECT_EQ(engine.engine().cycleScript(), 2);
+    EXPECT_EQ(engine.engine().cycleScript(), 0);
     EXPECT_EQ(stub.outstanding(), 0);
 }
 
@@ -179,37 +188,12 @@ TEST(MirvekEngine, ToScriptKeepsTheTextOnEmptyAnswers) {
     MirvekEngine engine;
     ASSERT_TRUE(engine.open(STUB_FULL, "ciku.db"));
     stub.newCalls();
-    EXPECT_EQ(engine.toScript(""), "");
+    EXPECT_EQ(engine.engine().toScript(""), "");
     EXPECT_EQ(stub.newCalls(), ""); // the empty text is not even asked about
-    EXPECT_EQ(engine.toScript("null"), "null");
-    EXPECT_EQ(engine.toScript("empty"), "empty");
-    EXPECT_EQ(engine.toScript("头发"), "头发");
+    EXPECT_EQ(engine.engine().toScript("null"), "null");
+    EXPECT_EQ(engine.engine().toScript("empty"), "empty");
+    EXPECT_EQ(engine.engine().toScript("头发"), "头发");
     EXPECT_EQ(stub.outstanding(), 0);
-}
-
-TEST(ExtractWords, ReadsWordValuesByPlainSearch) {
-    const struct {
-        const char *json;
-        std::vector<std::string> words;
-    } cases[] = {
-        {"", {}},
-        {"[]", {}},
-        {R"([{"weight":9,"word":"你好"},{"weight":3,"word":"拟好"}])", {"你好", "拟好"}},
-        {R"([{"weight":1,"word":"好"},{"weight":1,"word":"好"}])", {"好", "好"}},
-        {R"([{"word":"say \"hi\""}])", {"say \"hi\""}},
-        {R"([{"word":"a\\b"}])", {"a\\b"}},
-        {R"([{"word":"a\nb\u4f60"}])", {"anbu4f60"}},
-        {R"([{"word":""},{"word":"乙"}])", {"乙"}},
-        {R"([{"word": "spaced"}])", {}},
-        {R"([{"weight":1,"value":"x"}])", {}},
-        {R"([{"word":"cut off)", {"cut off"}},
-        {R"([{"word":"trailing\)", {"trailing\\"}},
-        {R"([{"word":"甲"},{"word":"unterminated)", {"甲", "unterminated"}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.json);
-        EXPECT_EQ(extractWords(c.json), c.words);
-    }
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+// The one reader of the engine's JSON answers.
+#ifndef MIRVEK_FRONTEND_ANSWERS_H
+#define MIRVEK_FRONTEND_ANSWERS_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirvek::frontend {
+
+struct Candidate {
+    std::string word;
+    // Bytes of the input, from its start, the word stands for.
+    std::size_t length = 0;
+};
+
+// The candidates of a query or compose answer, in order. A query answer
+// carries no length: each of its words stands for the whole input, of
+// `inputLength` bytes. Words that are empty or not strings are skipped, and
+// anything that is not a JSON array reads as no candidates.
+std::vector<Candidate> readCandidates(const std::string &json, std::size_t inputLength);
+
+// A JSON array of names (["z_zh","c_ch"]); entries that are not strings are
+// skipped, and anything that is not an array reads as nullopt.
+std::optional<std::vector<std::string>> readNames(const std::string &json);
+
+} // namespace mirvek::frontend
+
+#endif

@@ -1,0 +1,126 @@
+// The composition of one input context, keyed the same way in the Fcitx5
+// addon and in the typing session: letters typed since the last commit, the
+// candidates for them, paging, commits and learning. A front end turns its
+// keys into Key, applies each Outcome and shows what the accessors say.
+#ifndef MIRVEK_FRONTEND_COMPOSER_H
+#define MIRVEK_FRONTEND_COMPOSER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontend/engine.h"
+
+namespace mirvek::frontend {
+
+struct Key {
+    enum class Kind {
+        Character, // a printable character without a command modifier; Shift
+                   // with a letter arrives as the upper-case letter
+        Space,
+        Return,
+        BackSpace,
+        Escape,
+        PageUp,
+        PageDown,
+        CycleScript,
+        TogglePunctuation,
+        RemoveCandidate, // the highlighted one: the first of the page
+        Command, // with Ctrl, Alt or Super
+        Other,
+    };
+    Kind kind = Kind::Other;
+    char32_t character = 0;
+};
+
+struct Options {
+    std::size_t pageSize = 5;
+    std::size_t maxCandidates = 50;
+    // Punctuation typed with nothing composed becomes Chinese punctuation.
+    bool chinesePunctuation = true;
+};
+
+// What a key did.
+struct Outcome {
+    bool consumed = false; // false: the key goes on to the application
+    std::string commit;    // text for the application, before the key
+    bool changed = false;  // what the accessors show has changed
+};
+
+// One candidate as shown.
+struct Choice {
+    std::string word;
+    bool asTyped = false; // the letters themselves, offered as a word
+};
+
+// The best reading of the letters as a whole: the engine's first candidate,
+// otherwise the letters themselves.
+std::string bestReading(const Engine &engine, const std::string &letters);
+
+// The label shown after the script mode changed to `mode`.
+const char *scriptLabel(int mode);
+
+class Composer {
+public:
+    explicit Composer(const Engine &engine, Options options = {});
+
+    Outcome press(const Key &key);
+    // Chooses a candidate by its place in the whole list (a mouse click).
+    Outcome select(std::size_t index);
+    // The next script mode, shown until the next key.
+    Outcome cycleScript();
+    // Drops the composition and starts the quotation marks over: the input
+    // context lost focus, was reset or left this input method.
+    Outcome abandon();
+
+    bool composing() const { return !letters_.empty(); }
+    // The letters typed since the last commit.
+    const std::string &preedit() const { return letters_; }
+    const std::vector<Choice> &candidates() const { return candidates_; }
+    std::size_t page() const { return page_; }
+    std::size_t pageCount() const;
+    std::size_t pageSize() const { return options_.pageSize; }
+    const std::string &notice() const { return notice_; }
+    const Options &options() const { return options_; }
+    void setOptions(const Options &options);
+
+private:
+    enum class Verdict { NotMine, Consumed, Forward };
+    struct Rule;
+    static const Rule kRules[];
+
+    Verdict cycleScriptKey(const Key &key);
+    Verdict togglePunctuation(const Key &key);
+    Verdict removeCandidate(const Key &key);
+    Verdict commandKey(const Key &key);
+    Verdict upperCaseLetter(const Key &key);
+    Verdict letter(const Key &key);
+    Verdict backSpace(const Key &key);
+    Verdict digit(const Key &key);
+    Verdict space(const Key &key);
+    Verdict returnKey(const Key &key);
+    Verdict punctuation(const Key &key);
+    Verdict nextPage(const Key &key);
+    Verdict previousPage(const Key &key);
+    Verdict escape(const Key &key);
+    Verdict otherKey(const Key &key);
+
+    void refresh();
+    bool choose(std::size_t index);
+    void commitChoice(const Choice &choice);
+    void commitTyped();
+    void clear();
+
+    const Engine &engine_;
+    Options options_;
+    std::string letters_;
+    std::vector<Choice> candidates_;
+    std::size_t page_ = 0;
+    std::string notice_;
+    Outcome outcome_;
+};
+
+} // namespace mirvek::frontend
+
+#endif

@@ -1,0 +1,138 @@
+#include "frontend/engine.h"
+
+#include "frontend/answers.h"
+
+namespace mirvek::frontend {
+
+namespace {
+
+template <typename Fn>
+void bind(const std::function<void *(const char *)> &symbol, const char *name, Fn &slot) {
+    slot = reinterpret_cast<Fn>(symbol(name));
+}
+
+} // namespace
+
+EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
+    EngineApi api;
+    bind(symbol, "mirvek_ime_load", api.load);
+    bind(symbol, "mirvek_ime_free", api.free);
+    bind(symbol, "mirvek_ime_free_string", api.freeString);
+    bind(symbol, "mirvek_ime_query", api.query);
+    bind(symbol, "mirvek_ime_learn", api.learn);
+    bind(symbol, "mirvek_ime_classify", api.classify);
+    bind(symbol, "mirvek_ime_classify_with", api.classifyWith);
+    bind(symbol, "mirvek_ime_punct", api.punct);
+    bind(symbol, "mirvek_ime_punct_reset", api.punctReset);
+    // Libraries older than the script modes only offered the one-way name.
+    bind(symbol, "mirvek_ime_to_script", api.toScript);
+    if (!api.toScript) {
+        bind(symbol, "mirvek_ime_to_trad", api.toScript);
+    }
+    bind(symbol, "mirvek_ime_script", api.script);
+    bind(symbol, "mirvek_ime_cycle_script", api.cycleScript);
+    bind(symbol, "mirvek_ime_set_script", api.setScript);
+    bind(symbol, "mirvek_ime_fuzzy", api.fuzzy);
+    bind(symbol, "mirvek_ime_set_fuzzy", api.setFuzzy);
+    bind(symbol, "mirvek_ime_user_remove", api.userRemove);
+    bind(symbol, "mirvek_ime_add_blacklist", api.addBlacklist);
+    return api;
+}
+
+std::string Engine::take(char *result) const {
+    if (!result) {
+        return {};
+    }
+    std::string copy(result);
+    api_.freeString(result);
+    return copy;
+}
+
+std::string Engine::query(const std::string &input) const {
+    return handle_ ? take(api_.query(handle_, input.c_str())) : std::string();
+}
+
+void Engine::learn(const std::string &key, const std::string &word) const {
+    if (handle_) {
+        api_.learn(handle_, key.c_str(), word.c_str());
+    }
+}
+
+int Engine::classify(const std::string &text, int mode) const {
+    if (handle_ && api_.classifyWith) {
+        return api_.classifyWith(handle_, text.c_str(), mode);
+    }
+    if (handle_ && api_.classify) {
+        return api_.classify(handle_, text.c_str());
+    }
+    return kPinyin;
+}
+
+std::string Engine::punct(uint32_t codePoint, bool reset) const {
+    if (!handle_ || !api_.punct) {
+        return {};
+    }
+    return take(api_.punct(handle_, codePoint, reset ? 1 : 0));
+}
+
+void Engine::punctReset() const {
+    if (!handle_) {
+        return;
+    }
+    if (api_.punctReset) {
+        api_.punctReset(handle_);
+    } else if (api_.punct) {
+        // Code point 0 with reset maps nothing and clears the quote pairing.
+        take(api_.punct(handle_, 0, 1));
+    }
+}
+
+std::string Engine::toScript(const std::string &text) const {
+    if (!handle_ || !api_.toScript || text.empty()) {
+        return text;
+    }
+    const std::string converted = take(api_.toScript(handle_, text.c_str()));
+    return converted.empty() ? text : converted;
+}
+
+int Engine::scriptMode() const {
+    return handle_ && api_.script ? api_.script(handle_) : 0;
+}
+
+int Engine::cycleScript() const {
+    if (handle_ && api_.cycleScript) {
+        return api_.cycleScript(handle_);
+    }
+    return scriptMode();
+}
+
+void Engine::setScript(int mode) const {
+    if (handle_ && api_.setScript) {
+        api_.setScript(handle_, mode);
+    }
+}
+
+std::optional<std::vector<std::string>> Engine::fuzzyRules() const {
+    if (!handle_ || !api_.fuzzy) {
+        return std::nullopt;
+    }
+    return readNames(take(api_.fuzzy(handle_)));
+}
+
+void Engine::setFuzzyRules(const std::string &rules) const {
+    if (handle_ && api_.setFuzzy) {
+        api_.setFuzzy(handle_, rules.c_str());
+    }
+}
+
+bool Engine::removeWord(const std::string &key, const std::string &word) const {
+    if (!handle_) {
+        return false;
+    }
+    if (api_.userRemove && api_.userRemove(handle_, key.c_str(), word.c_str()) > 0) {
+        return true;
+    }
+    return api_.addBlacklist && api_.addBlacklist(handle_, word.c_str(), "removed while typing") > 0;
+}
+
+} // namespace mirvek::frontend

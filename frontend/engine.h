@@ -1,0 +1,87 @@
+// The engine's exports as one table of typed pointers, and the calls the
+// front ends make through it, each with a neutral answer when the export is
+// missing, so an older or broken library only degrades typing.
+#ifndef MIRVEK_FRONTEND_ENGINE_H
+#define MIRVEK_FRONTEND_ENGINE_H
+
+#include <mirvek_ime.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirvek::frontend {
+
+struct EngineApi {
+    decltype(&mirvek_ime_load) load = nullptr;
+    decltype(&mirvek_ime_free) free = nullptr;
+    decltype(&mirvek_ime_free_string) freeString = nullptr;
+    decltype(&mirvek_ime_query) query = nullptr;
+    decltype(&mirvek_ime_learn) learn = nullptr;
+    decltype(&mirvek_ime_classify) classify = nullptr;
+    decltype(&mirvek_ime_classify_with) classifyWith = nullptr;
+    decltype(&mirvek_ime_punct) punct = nullptr;
+    decltype(&mirvek_ime_punct_reset) punctReset = nullptr;
+    decltype(&mirvek_ime_to_script) toScript = nullptr;
+    decltype(&mirvek_ime_script) script = nullptr;
+    decltype(&mirvek_ime_cycle_script) cycleScript = nullptr;
+    decltype(&mirvek_ime_set_script) setScript = nullptr;
+    decltype(&mirvek_ime_fuzzy) fuzzy = nullptr;
+    decltype(&mirvek_ime_set_fuzzy) setFuzzy = nullptr;
+    decltype(&mirvek_ime_user_remove) userRemove = nullptr;
+    decltype(&mirvek_ime_add_blacklist) addBlacklist = nullptr;
+
+    // Without these five nothing can be typed.
+    bool hasRequired() const {
+        return load && free && freeString && query && learn;
+    }
+};
+
+// Fills the table from `symbol(name)`, which answers null for a name the
+// library does not export.
+EngineApi bindByName(const std::function<void *(const char *)> &symbol);
+
+// Classification codes of mirvek_ime_classify.
+enum Classification { kEmpty = 0, kPinyin = 1, kEnglish = 2, kSingleLetter = 3 };
+
+// One engine handle seen through the table; it owns neither.
+class Engine {
+public:
+    Engine() = default;
+    Engine(const EngineApi &api, mirvek_ime *handle) : api_(api), handle_(handle) {}
+
+    bool ok() const { return handle_ != nullptr; }
+
+    // JSON answers; "" when there is no answer.
+    std::string query(const std::string &input) const;
+    void learn(const std::string &key, const std::string &word) const;
+    // A negative mode lets the engine consult its dictionary.
+    int classify(const std::string &text, int mode) const;
+    std::string punct(uint32_t codePoint, bool reset) const;
+    void punctReset() const;
+    // The text in the current script; the text itself when there is no answer.
+    std::string toScript(const std::string &text) const;
+    int scriptMode() const;
+    int cycleScript() const;
+    void setScript(int mode) const;
+    // The fuzzy rules in effect; nullopt when the engine cannot say.
+    std::optional<std::vector<std::string>> fuzzyRules() const;
+    // Rule names separated by blanks.
+    void setFuzzyRules(const std::string &rules) const;
+    // Takes a word out of the candidates for good: forgotten when it was
+    // taught under `key`, otherwise blacklisted. False when neither worked.
+    bool removeWord(const std::string &key, const std::string &word) const;
+
+private:
+    // Copies a result string and releases it; null reads as empty.
+    std::string take(char *result) const;
+
+    EngineApi api_;
+    mirvek_ime *handle_ = nullptr;
+};
+
+} // namespace mirvek::frontend
+
+#endif
