@@ -15,6 +15,8 @@ packages=(
   gettext fcitx5-modules-dev
   # main dictionary sources and builder
   python3 python3-jieba libime-data libime-data-language-model libime-bin rime-data-pinyin-simp rime-data-wubi
+  # the language model's check against libime's own reader
+  libimecore-dev
   # conversion tables and the conversion benchmark peer
   opencc libopencc-dev libopencc-data
   # test helpers: run a case as an unprivileged user, leak checks

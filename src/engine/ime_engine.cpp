@@ -103,7 +103,9 @@ Result<std::unique_ptr<ImeEngine>> ImeEngine::create(const std::string &main_pat
     if (!store) {
         return store.failure();
     }
-    return std::unique_ptr<ImeEngine>(new ImeEngine(std::move(store.value())));
+    std::unique_ptr<ImeEngine> engine(new ImeEngine(std::move(store.value())));
+    engine->language_model = lm::open_beside(main_path);
+    return engine;
 }
 
 void ImeEngine::load_config(const std::string &main_path) {

@@ -11,6 +11,7 @@
 #include "db/ciku_db.h"
 #include "engine/candidates.h"
 #include "lattice/lattice.h"
+#include "lm/model.h"
 #include "punct/punct.h"
 #include "syllable/syllables.h"
 #include "util/result.h"
@@ -55,6 +56,7 @@ public:
     Syllables syllables;
     std::vector<std::string> fuzzy_rules;
     CikuDb db;
+    std::optional<lm::Model> language_model;  // absent: sentences are scored by word weights alone
     PunctState punct;
     std::uint8_t script_mode = 0;
 
