@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "checks.h"
 #include "engine.h"
 
 namespace mirvek::cli {
@@ -56,6 +59,20 @@ int report_edit(std::int64_t changed, const Args &a, const std::string &done, co
     return 0;
 }
 
+// The first problem found, or nullopt.
+std::optional<std::string> first_problem(std::initializer_list<std::optional<std::string>> checks) {
+    for (const auto &problem : checks) {
+        if (problem) {
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+// The engine edits a dictionary it cannot write by changing the user's own
+// data instead; the report must say which happened.
+bool dictionary_writable(const Args &a) { return access(a.db.c_str(), W_OK) == 0; }
+
 std::string entries(std::int64_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
 std::string word_and_key(const Args &a) { return a.text + " (" + a.key + ")"; }
@@ -71,6 +88,14 @@ int fail(const std::string &message) {
 
 int query(mirvek_ime *e, const Args &a) {
     return print_rows(take(mirvek_ime_query(e, a.text.c_str())), a, kCandidateColumns);
+}
+
+int compose(mirvek_ime *e, const Args &a) {
+    const auto compose = frontend::linkedApi().compose;
+    if (!compose) {
+        return fail("this engine does not compose whole inputs");
+    }
+    return print_rows(take(compose(e, a.text.c_str())), a, {"word", "len", "kind"});
 }
 
 int t9(mirvek_ime *e, const Args &a) {
@@ -116,14 +141,21 @@ int dict_search(mirvek_ime *e, const Args &a) {
 int dict_count(mirvek_ime *e, const Args &a) { return print_number(mirvek_ime_dict_count(e, a.text.c_str())); }
 
 int dict_add(mirvek_ime *e, const Args &a) {
-    return report_edit(mirvek_ime_main_upsert(e, a.key.c_str(), a.text.c_str(), a.weight), a,
-                       "saved " + word_and_key(a) + " with weight " + std::to_string(a.weight),
+    if (const auto problem = first_problem({dictionary_key_problem(e, a.key), word_problem(a.text)})) {
+        return fail(*problem);
+    }
+    const std::string done = dictionary_writable(a)
+                                 ? "saved " + word_and_key(a) + " with weight " + std::to_string(a.weight)
+                                 : "the dictionary is read-only: learned " + word_and_key(a) + " as your word";
+    return report_edit(mirvek_ime_main_upsert(e, a.key.c_str(), a.text.c_str(), a.weight), a, done,
                        "could not save " + word_and_key(a));
 }
 
 int dict_delete(mirvek_ime *e, const Args &a) {
+    const bool writable = dictionary_writable(a);
     const std::int32_t n = mirvek_ime_main_delete(e, a.key.c_str(), a.text.c_str());
-    return report_edit(n, a, "deleted " + entries(n), "nothing deleted for " + word_and_key(a));
+    return report_edit(n, a, writable ? "deleted " + entries(n) : "the dictionary is read-only: blacklisted " + a.text,
+                       "nothing deleted for " + word_and_key(a));
 }
 
 int dict_max_weight(mirvek_ime *e, const Args &a) {
@@ -135,6 +167,9 @@ int user_list(mirvek_ime *e, const Args &a) {
 }
 
 int user_add(mirvek_ime *e, const Args &a) {
+    if (const auto problem = first_problem({typed_key_problem(a.key), word_problem(a.text)})) {
+        return fail(*problem);
+    }
     return report_edit(mirvek_ime_user_add(e, a.key.c_str(), a.text.c_str()), a, "learned " + word_and_key(a),
                        "could not learn " + word_and_key(a));
 }
@@ -153,6 +188,9 @@ int list_show(mirvek_ime *e, const Args &a, const WordList &list) {
 }
 
 int list_add(mirvek_ime *e, const Args &a, const WordList &list) {
+    if (const auto problem = first_problem({word_problem(a.text), reason_problem(a.reason)})) {
+        return fail(*problem);
+    }
     return report_edit(list.add(e, a.text.c_str(), a.reason.c_str()), a,
                        "added " + a.text + " to the " + list.name,
                        "could not add " + a.text + " to the " + list.name);

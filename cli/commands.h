@@ -9,6 +9,7 @@
 namespace mirvek::cli {
 
 struct Args {
+    std::string db; // the main dictionary's path
     bool json = false;
     std::string text; // the input, query, key's word or list word
     std::string key;
@@ -37,6 +38,7 @@ inline constexpr WordList kWhitelist{"whitelist", mirvek_ime_add_whitelist, mirv
 int fail(const std::string &message);
 
 int query(mirvek_ime *e, const Args &a);
+int compose(mirvek_ime *e, const Args &a);
 int t9(mirvek_ime *e, const Args &a);
 int wubi(mirvek_ime *e, const Args &a);
 int decode(mirvek_ime *e, const Args &a);

@@ -9,20 +9,33 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
+#include <string>
 
+#include "checks.h"
 #include "commands.h"
 #include "engine.h"
 #include "session.h"
 #include "settings.h"
+#include "util/edit_distance.h"
 
 namespace {
 
 using mirvek::cli::Args;
 using Command = std::function<int(mirvek_ime *)>;
 
+// The dictionary installed with this copy of the command, found from where the
+// command is, so that an install under any prefix uses its own; in the build
+// tree, the built one.
 std::string default_db() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    return std::filesystem::exists(MIRVEK_BUILT_DICT, ec) ? MIRVEK_BUILT_DICT : MIRVEK_INSTALLED_DICT;
+    const fs::path installed =
+        (fs::read_symlink("/proc/self/exe", ec).parent_path() / MIRVEK_INSTALLED_DICT).lexically_normal();
+    if (fs::exists(installed, ec) || !fs::exists(MIRVEK_BUILT_DICT, ec)) {
+        return installed.string();
+    }
+    return MIRVEK_BUILT_DICT;
 }
 
 // Opens the engine. Its load-time notes on standard error (where the user
@@ -46,6 +59,48 @@ mirvek::cli::Handle load(const std::string &db, bool verbose) {
         }
     }
     return engine;
+}
+
+// Whole numbers from `min` up; the message names the allowed range.
+CLI::Validator at_least(int min) {
+    const std::string range = std::to_string(min) + " or more";
+    return CLI::Validator(
+        [min, range](std::string &value) -> std::string {
+            int n = 0;
+            if (CLI::detail::lexical_cast(value, n) && n < min) {
+                return value + " is out of range (allowed: " + range + ")";
+            }
+            return {};
+        },
+        range);
+}
+
+// After a failed parse: when a word was left over where a subcommand of the
+// deepest command given belongs, what to say, with the nearest name.
+std::optional<std::string> misspelt_subcommand(CLI::App &app) {
+    CLI::App *deepest = &app;
+    std::string path = "mirvek";
+    for (auto chosen = deepest->get_subcommands(); !chosen.empty(); chosen = deepest->get_subcommands()) {
+        deepest = chosen.front();
+        path += " " + deepest->get_name();
+    }
+    // Words a subcommand does not take fall through to its parents.
+    const auto left = app.remaining(true);
+    const auto subcommands = deepest->get_subcommands({});
+    if (left.empty() || left.front().starts_with('-') || subcommands.empty()) {
+        return std::nullopt;
+    }
+    const std::string &typed = left.front();
+    const CLI::App *nearest = nullptr;
+    std::size_t best = typed.size() / 2 + 1; // further than this is not a typo
+    for (const CLI::App *sub : subcommands) {
+        if (const std::size_t d = mirvek::edit_distance(typed, sub->get_name()); d < best) {
+            best = d;
+            nearest = sub;
+        }
+    }
+    const std::string hint = nearest ? "did you mean '" + nearest->get_name() + "'?" : "see " + path + " --help";
+    return "'" + typed + "' is not a command of " + path + "; " + hint;
 }
 
 // A subcommand that runs `body` once parsing is done.
@@ -80,7 +135,7 @@ void word_list_commands(CLI::App &app, const mirvek::cli::WordList &list, const 
 int main(int argc, char **argv) {
     namespace cmd = mirvek::cli;
     Args args;
-    std::string db = default_db();
+    args.db = default_db();
     bool verbose = false;
     Command chosen;
 
@@ -90,7 +145,7 @@ int main(int argc, char **argv) {
                  "mirvek"};
     app.fallthrough();
     app.require_subcommand(0, 1);
-    app.add_option("--db", db, "Main dictionary (ciku.db)")->capture_default_str();
+    app.add_option("--db", args.db, "Main dictionary (ciku.db)")->capture_default_str();
     app.add_flag("--json", args.json, "Print the engine's JSON instead of text");
     app.add_flag("-v,--verbose", verbose, "Show the engine's notes from loading the dictionary");
 
@@ -98,7 +153,9 @@ int main(int argc, char **argv) {
         ->add_option("pinyin", args.text, "Typed letters")->required();
     auto *decode = command(app, "decode", "Sentence readings of a pinyin string", chosen, args, cmd::decode);
     decode->add_option("pinyin", args.text, "Typed letters")->required();
-    decode->add_option("-n,--count", args.count, "How many readings")->capture_default_str();
+    decode->add_option("-n,--count", args.count, "How many readings")->capture_default_str()->check(at_least(1));
+    command(app, "compose", "Candidates for the whole input, then for its leading parts", chosen, args, cmd::compose)
+        ->add_option("pinyin", args.text, "Typed letters, apostrophes separating syllables")->required();
     command(app, "t9", "Candidates for telephone-keypad digits", chosen, args, cmd::t9)
         ->add_option("digits", args.text, "Keypad digits 2-9")->required();
     command(app, "wubi", "Candidates for a Wubi 86 code", chosen, args, cmd::wubi)
@@ -121,8 +178,8 @@ int main(int argc, char **argv) {
     auto *search = command(*dict, "search", "Words whose pinyin (or, for Chinese text, whose word) begins with the query",
                            chosen, args, cmd::dict_search);
     search->add_option("query", args.text, "Pinyin or word prefix; empty for all");
-    search->add_option("--limit", args.limit, "Rows per page")->capture_default_str();
-    search->add_option("--offset", args.offset, "Rows to skip")->capture_default_str();
+    search->add_option("--limit", args.limit, "Rows per page")->capture_default_str()->check(at_least(1));
+    search->add_option("--offset", args.offset, "Rows to skip")->capture_default_str()->check(at_least(0));
     command(*dict, "count", "Count the rows a search would find", chosen, args, cmd::dict_count)
         ->add_option("query", args.text, "Pinyin or word prefix; empty for all");
     auto *add = command(*dict, "add", "Add a word or change its weight", chosen, args, cmd::dict_add);
@@ -176,13 +233,23 @@ int main(int argc, char **argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
+        if (const auto hint = misspelt_subcommand(app)) {
+            std::cerr << "mirvek: " << *hint << '\n';
+            return 2;
+        }
         return app.exit(e) == 0 ? 0 : 2;
     }
 
+    if (const auto problem = cmd::text_problem(args)) {
+        return cmd::fail(*problem);
+    }
+    if (const auto problem = cmd::dictionary_problem(args.db)) {
+        return cmd::fail(*problem);
+    }
     try {
-        const cmd::Handle engine = load(db, verbose);
+        const cmd::Handle engine = load(args.db, verbose);
         if (!engine) {
-            return cmd::fail("cannot load the dictionary " + db);
+            return cmd::fail("cannot load the dictionary " + args.db);
         }
         const auto options = cmd::apply_settings(engine.get());
         if (chosen) {

@@ -50,7 +50,7 @@ std::string panel_line(const frontend::Composer &composer) {
 } // namespace
 
 int run_interactive(mirvek_ime *handle, const frontend::Options &options) {
-    const frontend::Engine engine(linked_api(), handle);
+    const frontend::Engine engine(frontend::linkedApi(), handle);
     Composer composer(engine, options);
     {
         RawMode raw(STDIN_FILENO);
@@ -79,7 +79,7 @@ int run_interactive(mirvek_ime *handle, const frontend::Options &options) {
 }
 
 int run_pipe(mirvek_ime *handle, bool json) {
-    const frontend::Engine engine(linked_api(), handle);
+    const frontend::Engine engine(frontend::linkedApi(), handle);
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto begin = line.find_first_not_of(" \t\r");

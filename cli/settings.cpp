@@ -13,7 +13,7 @@ namespace {
 
 // The user's settings over the defaults the handle read beside its dictionary.
 void read_settings(mirvek_ime *e, MirvekConfig &config) {
-    const frontend::Engine engine(linked_api(), e);
+    const frontend::Engine engine(frontend::linkedApi(), e);
     useEngineDefaults(config, engine.fuzzyRules(), engine.scriptMode());
     readUserFile(config);
 }

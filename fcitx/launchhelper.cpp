@@ -36,10 +36,18 @@ void exportFocusedWindow() {
     pclose(pipe);
 }
 
+std::string helperPath(const std::string &program) {
+    return std::string(MIRVEK_HELPER_DIR) + "/" + program;
+}
+
 } // namespace
 
+bool helperInstalled(const std::string &program) {
+    return access(helperPath(program).c_str(), X_OK) == 0;
+}
+
 void launchHelper(const std::string &program, const char *argument) {
-    const std::string path = std::string(MIRVEK_HELPER_DIR) + "/" + program;
+    const std::string path = helperPath(program);
     const bool voice = program == "mirvek_voice";
     const pid_t child = fork();
     if (child < 0) {

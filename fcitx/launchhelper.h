@@ -11,6 +11,9 @@ namespace mirvek {
 // once. Nothing is reported: a missing program just does not run.
 void launchHelper(const std::string &program, const char *argument);
 
+// Whether `program` is installed in the companion program directory.
+bool helperInstalled(const std::string &program);
+
 } // namespace mirvek
 
 #endif

@@ -142,7 +142,9 @@ void MirvekEngineAddon::setupAction(
     std::unique_ptr<fcitx::SimpleAction> &actionSlot, const std::string &name,
     const std::string &label, const std::string &program,
     const char *argument) {
+    actionPrograms_.erase(actionSlot.get());
     actionSlot = std::make_unique<fcitx::SimpleAction>();
+    actionPrograms_[actionSlot.get()] = program;
     actionSlot->setShortText(label);
     actionSlot->connect<fcitx::SimpleAction::Activated>(
         [program, argument = std::string(argument ? argument : "")](
@@ -159,12 +161,30 @@ void MirvekEngineAddon::activate(const fcitx::InputMethodEntry &,
     for (auto *action : {dictAction_.get(), symbolsAction_.get(),
                          voiceAction_.get(), scriptAction_.get(),
                          openApiAction_.get(), aboutAction_.get()}) {
-        statusArea.addAction(fcitx::StatusGroup::InputMethod, action);
+        // A menu entry whose program is not installed could never do anything.
+        const auto program = actionPrograms_.find(action);
+        if (program == actionPrograms_.end() || helperInstalled(program->second)) {
+            statusArea.addAction(fcitx::StatusGroup::InputMethod, action);
+        }
     }
 }
 
+// Leaving the input method, the composition goes out as Fcitx5's own
+// pinyin sends it: to another input method, the picked words and the letters
+// as typed; on losing focus, the text shown inline, which the framework (or
+// the application itself) commits when the application showed it.
 void MirvekEngineAddon::deactivate(const fcitx::InputMethodEntry &entry,
                                    fcitx::InputContextEvent &event) {
+    auto *ic = event.inputContext();
+    auto &c = composer(ic);
+    if (c.composesWholeInput() && c.composing()) {
+        if (event.type() == fcitx::EventType::InputContextSwitchInputMethod) {
+            ic->commitString(c.typedText());
+        } else if (event.type() == fcitx::EventType::InputContextFocusOut &&
+                   ic->inputPanel().clientPreedit().toStringForCommit().empty()) {
+            ic->commitString(c.bestText());
+        }
+    }
     reset(entry, event);
 }
 
@@ -250,7 +270,11 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
     panel.reset();
     const std::string preedit = c.notice().empty() ? c.preedit() : c.notice();
     if (!preedit.empty()) {
-        panel.setPreedit(fcitx::Text(preedit));
+        fcitx::Text text(preedit);
+        if (c.composesWholeInput()) {
+            text.setCursor(static_cast<int>(preedit.size()));
+        }
+        panel.setPreedit(text);
     }
     if (c.composing()) {
         auto list = std::make_unique<fcitx::CommonCandidateList>();
@@ -261,6 +285,26 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
         }
         if (!candidates.empty()) {
             list->setPage(static_cast<int>(c.page()));
+        }
+        if (c.composesWholeInput()) {
+            // Labels 1. to n. and the first candidate highlighted, as
+            // Fcitx5's own input methods show them.
+            fcitx::KeyList labels;
+            for (size_t i = 0; i < c.pageSize() && i < 9; ++i) {
+                labels.emplace_back(
+                    static_cast<fcitx::KeySym>(FcitxKey_1 + i));
+            }
+            list->setSelectionKey(labels);
+            if (!candidates.empty()) {
+                list->setGlobalCursorIndex(static_cast<int>(c.page() * c.pageSize()));
+            }
+            if (inputContext->capabilityFlags().test(
+                    fcitx::CapabilityFlag::Preedit)) {
+                const std::string best = c.bestText();
+                fcitx::Text inlineText(best, fcitx::TextFormatFlag::Underline);
+                inlineText.setCursor(static_cast<int>(best.size()));
+                panel.setClientPreedit(inlineText);
+            }
         }
         panel.setCandidateList(std::move(list));
     }

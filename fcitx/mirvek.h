@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <fcitx/action.h>
 #include <fcitx/addonfactory.h>
@@ -94,6 +95,8 @@ private:
     std::unique_ptr<fcitx::SimpleAction> aboutAction_;
     std::unique_ptr<fcitx::SimpleAction> openApiAction_;
     std::unique_ptr<fcitx::SimpleAction> scriptAction_;
+    // The companion program each program action starts.
+    std::unordered_map<const fcitx::Action *, std::string> actionPrograms_;
 };
 
 class MirvekFactory final : public fcitx::AddonFactory {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "frontend/answers.h"
+#include "frontend/syllables.h"
 
 namespace mirvek::frontend {
 
@@ -23,6 +23,8 @@ bool inRange(const Key &key) {
     return isCharacter(key) && key.character >= first && key.character <= last;
 }
 
+bool isApostrophe(const Key &key) { return isCharacter(key) && key.character == '\''; }
+
 bool isNextPage(const Key &key) {
     return key.kind == Kind::PageDown || (isCharacter(key) && (key.character == '=' || key.character == '.'));
 }
@@ -33,11 +35,17 @@ bool isPreviousPage(const Key &key) {
 
 bool any(const Key &) { return true; }
 
+std::string trimApostrophes(const std::string &letters) {
+    const auto first = letters.find_first_not_of('\'');
+    return first == std::string::npos ? std::string() : letters.substr(first, letters.find_last_not_of('\'') - first + 1);
+}
+
 } // namespace
 
 std::string bestReading(const Engine &engine, const std::string &letters) {
-    const auto candidates = readCandidates(engine.query(letters), letters.size());
-    return candidates.empty() ? letters : candidates[0].word;
+    const auto json = engine.canCompose() ? engine.compose(letters) : engine.query(letters);
+    const auto candidates = readCandidates(json, letters.size());
+    return !candidates.empty() && candidates[0].length == letters.size() ? candidates[0].word : letters;
 }
 
 const char *scriptLabel(int mode) {
@@ -71,6 +79,7 @@ const Composer::Rule Composer::kRules[] = {
     {inRange<'1', '9'>, When::Composing, &Composer::digit},
     {is<Kind::Space>, When::Composing, &Composer::space},
     {is<Kind::Return>, When::Composing, &Composer::returnKey},
+    {isApostrophe, When::Composing, &Composer::apostrophe},
     {isCharacter, When::Idle, &Composer::punctuation},
     {isNextPage, When::Composing, &Composer::nextPage},
     {isPreviousPage, When::Composing, &Composer::previousPage},
@@ -124,6 +133,9 @@ Outcome Composer::cycleScript() {
 Outcome Composer::abandon() {
     outcome_ = {};
     clear();
+    if (composesWholeInput()) {
+        engine_.punctReset();
+    }
     return outcome_;
 }
 
@@ -155,7 +167,7 @@ Composer::Verdict Composer::removeCandidate(const Key &) {
 // The shortcut still reaches the application, after the composition.
 Composer::Verdict Composer::commandKey(const Key &) {
     if (composing()) {
-        choose(page_ * options_.pageSize);
+        commitBest();
     }
     return Verdict::Forward;
 }
@@ -167,12 +179,21 @@ Composer::Verdict Composer::upperCaseLetter(const Key &key) {
 
 Composer::Verdict Composer::letter(const Key &key) {
     letters_ += static_cast<char>(key.character);
+    justPicked_ = false;
     refresh();
     return Verdict::Consumed;
 }
 
+// Right after a pick (or with no letters left) the pick is taken back, its
+// letters returning; otherwise the last letter goes.
 Composer::Verdict Composer::backSpace(const Key &) {
-    letters_.pop_back();
+    if (!picks_.empty() && (justPicked_ || letters_.empty())) {
+        letters_.insert(0, picks_.back().letters);
+        picks_.pop_back();
+    } else if (!letters_.empty()) {
+        letters_.pop_back();
+    }
+    justPicked_ = false;
     refresh();
     return Verdict::Consumed;
 }
@@ -188,6 +209,20 @@ Composer::Verdict Composer::space(const Key &) {
 
 Composer::Verdict Composer::returnKey(const Key &) {
     commitTyped();
+    return Verdict::Consumed;
+}
+
+// While composing, an apostrophe separates syllables (xi'an); a second one
+// in a row, or one with no letters before it, separates nothing.
+Composer::Verdict Composer::apostrophe(const Key &) {
+    if (!composesWholeInput()) {
+        return Verdict::NotMine;
+    }
+    if (!letters_.empty() && letters_.back() != '\'') {
+        letters_ += '\'';
+        justPicked_ = false;
+        refresh();
+    }
     return Verdict::Consumed;
 }
 
@@ -227,7 +262,7 @@ Composer::Verdict Composer::escape(const Key &) {
 // Any other key ends the composition and then reaches the application as
 // typed.
 Composer::Verdict Composer::otherKey(const Key &) {
-    choose(page_ * options_.pageSize);
+    commitBest();
     return Verdict::Forward;
 }
 
@@ -243,18 +278,56 @@ void Composer::refresh() {
         clear();
         return;
     }
-    // Each word once, in the engine's order, at most maxCandidates.
+    if (composesWholeInput()) {
+        listComposition();
+    } else {
+        listQuery();
+    }
+}
+
+// Each word once, in the engine's order, at most maxCandidates.
+void Composer::listQuery() {
     std::unordered_set<std::string> seen;
     for (auto &candidate : readCandidates(engine_.query(letters_), letters_.size())) {
         if (candidates_.size() == options_.maxCandidates) {
             break;
         }
         if (seen.insert(candidate.word).second) {
-            candidates_.push_back({std::move(candidate.word), false});
+            candidates_.push_back({std::move(candidate.word), candidate.length, false});
         }
     }
     if (engine_.classify(letters_, -1) == kEnglish) {
-        candidates_ = {{letters_, true}};
+        candidates_ = {{letters_, letters_.size(), true}};
+    }
+}
+
+// The engine's candidates for the remaining letters, and the letters
+// themselves as a word: first when no candidate reads them all; at the end
+// of the first page, after its Chinese words, when they may be English (the
+// engine says so, or a syllable is left incomplete, as in "ok" or "beij").
+void Composer::listComposition() {
+    if (letters_.empty()) {
+        return;
+    }
+    std::unordered_set<std::string> seen{letters_};
+    for (auto &candidate : readCandidates(engine_.compose(letters_), letters_.size())) {
+        if (candidates_.size() + 1 == options_.maxCandidates) {
+            break;
+        }
+        if (seen.insert(candidate.word).second) {
+            candidates_.push_back({std::move(candidate.word), candidate.length, false});
+        }
+    }
+    const auto spelling = spellSyllables(letters_);
+    const bool readsAll = std::any_of(candidates_.begin(), candidates_.end(),
+                                      [&](const Choice &c) { return c.length == letters_.size(); });
+    const Choice typed{letters_, letters_.size(), true};
+    if (!readsAll || !spelling) {
+        candidates_.insert(candidates_.begin(), typed);
+    } else if (letters_.size() > 1 && letters_.find('\'') == std::string::npos &&
+               (!spelling->complete || engine_.classify(letters_, -1) == kEnglish)) {
+        const auto at = std::min(options_.pageSize - 1, candidates_.size());
+        candidates_.insert(candidates_.begin() + static_cast<std::ptrdiff_t>(at), typed);
     }
 }
 
@@ -268,32 +341,110 @@ bool Composer::choose(std::size_t index) {
     if (index >= candidates_.size()) {
         return false;
     }
-    commitChoice(candidates_[index]);
+    const Choice choice = candidates_[index];
+    // A word for a leading part of the letters is picked, and composing goes
+    // on with the rest; the separators after it go with it.
+    const auto taken = std::min(letters_.find_first_not_of('\'', choice.length), letters_.size());
+    if (!composesWholeInput() || choice.asTyped || taken == letters_.size()) {
+        commitChoice(choice);
+        return true;
+    }
+    picks_.push_back({choice.word, letters_.substr(0, taken)});
+    letters_.erase(0, taken);
+    refresh();
+    justPicked_ = true;
     return true;
 }
 
-// Commits the choice in the current script and teaches it under the letters;
-// the letters offered as a word are not worth learning.
+// Commits everything picked so far and `choice`. The whole text is learned
+// under all the letters, and each part under its own letters; the letters
+// offered as a word are not worth learning.
 void Composer::commitChoice(const Choice &choice) {
-    outcome_.commit += engine_.toScript(choice.word);
+    const std::string text = pickedText() + choice.word;
+    outcome_.commit += engine_.toScript(text);
+    for (const auto &pick : picks_) {
+        learn(pick.letters, pick.word);
+    }
     if (!choice.asTyped) {
-        engine_.learn(letters_, choice.word);
+        if (!picks_.empty()) {
+            learn(letters_, choice.word);
+        }
+        learn(allLetters(), text);
     }
     clear();
 }
 
+// The picked words and the letters as typed.
 void Composer::commitTyped() {
-    outcome_.commit += engine_.toScript(letters_);
+    outcome_.commit += typedText();
+    for (const auto &pick : picks_) {
+        learn(pick.letters, pick.word);
+    }
     clear();
 }
 
-// The quotation marks start over with every composition.
+// The shown page's first candidate; with picks, only when it reads all the
+// remaining letters, otherwise the letters as typed.
+void Composer::commitBest() {
+    const std::size_t first = page_ * options_.pageSize;
+    if (composesWholeInput() && first < candidates_.size() && candidates_[first].length < letters_.size()) {
+        commitTyped();
+    } else {
+        choose(first);
+    }
+}
+
+// Without whole-input composing the quotation marks start over with every
+// composition.
 void Composer::clear() {
+    picks_.clear();
     letters_.clear();
+    justPicked_ = false;
     candidates_.clear();
     page_ = 0;
     outcome_.changed = true;
-    engine_.punctReset();
+    if (!composesWholeInput()) {
+        engine_.punctReset();
+    }
 }
+
+std::string Composer::pickedText() const {
+    std::string text;
+    for (const auto &pick : picks_) {
+        text += pick.word;
+    }
+    return text;
+}
+
+std::string Composer::allLetters() const {
+    std::string letters;
+    for (const auto &pick : picks_) {
+        letters += pick.letters;
+    }
+    return letters + letters_;
+}
+
+void Composer::learn(const std::string &letters, const std::string &word) const {
+    const std::string key = trimApostrophes(letters);
+    if (!key.empty()) {
+        engine_.learn(key, word);
+    }
+}
+
+std::string Composer::preedit() const {
+    if (!composesWholeInput()) {
+        return letters_;
+    }
+    const bool pinyin = !candidates_.empty() && !candidates_.front().asTyped;
+    const auto spelling = pinyin ? spellSyllables(letters_) : std::nullopt;
+    return pickedText() + (spelling ? spelling->text : letters_);
+}
+
+std::string Composer::bestText() const {
+    const bool covered = !candidates_.empty() && (candidates_[0].asTyped || candidates_[0].length >= letters_.size());
+    return engine_.toScript(pickedText() + (covered ? candidates_[0].word : letters_));
+}
+
+std::string Composer::typedText() const { return engine_.toScript(pickedText() + letters_); }
 
 } // namespace mirvek::frontend

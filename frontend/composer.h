@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/answers.h"
 #include "frontend/engine.h"
 
 namespace mirvek::frontend {
@@ -51,11 +52,12 @@ struct Outcome {
 // One candidate as shown.
 struct Choice {
     std::string word;
-    bool asTyped = false; // the letters themselves, offered as a word
+    std::size_t length = 0; // bytes of the remaining letters it stands for
+    bool asTyped = false;   // the letters themselves, offered as a word
 };
 
-// The best reading of the letters as a whole: the engine's first candidate,
-// otherwise the letters themselves.
+// The best reading of the letters as a whole: the engine's first candidate
+// when it stands for all of them, otherwise the letters themselves.
 std::string bestReading(const Engine &engine, const std::string &letters);
 
 // The label shown after the script mode changed to `mode`.
@@ -74,9 +76,19 @@ public:
     // context lost focus, was reset or left this input method.
     Outcome abandon();
 
-    bool composing() const { return !letters_.empty(); }
-    // The letters typed since the last commit.
-    const std::string &preedit() const { return letters_; }
+    // Whether the engine composes whole inputs: picks, syllables, the inline
+    // text and the labelled candidate panel come with it.
+    bool composesWholeInput() const { return engine_.canCompose(); }
+    bool composing() const { return !letters_.empty() || !picks_.empty(); }
+    // The picked words followed by the remaining letters, split into
+    // syllables when they read as pinyin: "我想hui'jia".
+    std::string preedit() const;
+    // The text a commit of the best candidates would give, in the current
+    // script: what the application shows inline.
+    std::string bestText() const;
+    // The picked words followed by the remaining letters as typed, in the
+    // current script: what Return commits.
+    std::string typedText() const;
     const std::vector<Choice> &candidates() const { return candidates_; }
     std::size_t page() const { return page_; }
     std::size_t pageCount() const;
@@ -90,6 +102,11 @@ private:
     struct Rule;
     static const Rule kRules[];
 
+    struct Pick {
+        std::string word;
+        std::string letters; // as typed, apostrophes included
+    };
+
     Verdict cycleScriptKey(const Key &key);
     Verdict togglePunctuation(const Key &key);
     Verdict removeCandidate(const Key &key);
@@ -100,6 +117,7 @@ private:
     Verdict digit(const Key &key);
     Verdict space(const Key &key);
     Verdict returnKey(const Key &key);
+    Verdict apostrophe(const Key &key);
     Verdict punctuation(const Key &key);
     Verdict nextPage(const Key &key);
     Verdict previousPage(const Key &key);
@@ -107,14 +125,22 @@ private:
     Verdict otherKey(const Key &key);
 
     void refresh();
+    void listQuery();
+    void listComposition();
     bool choose(std::size_t index);
     void commitChoice(const Choice &choice);
     void commitTyped();
+    void commitBest();
     void clear();
+    std::string pickedText() const;
+    std::string allLetters() const;
+    void learn(const std::string &letters, const std::string &word) const;
 
     const Engine &engine_;
     Options options_;
-    std::string letters_;
+    std::vector<Pick> picks_;
+    std::string letters_; // typed after the last pick
+    bool justPicked_ = false;
     std::vector<Choice> candidates_;
     std::size_t page_ = 0;
     std::string notice_;

@@ -31,6 +31,7 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     }
     bind(symbol, "mirvek_ime_script", api.script);
     bind(symbol, "mirvek_ime_cycle_script", api.cycleScript);
+    bind(symbol, "mirvek_ime_compose", api.compose);
     bind(symbol, "mirvek_ime_set_script", api.setScript);
     bind(symbol, "mirvek_ime_fuzzy", api.fuzzy);
     bind(symbol, "mirvek_ime_set_fuzzy", api.setFuzzy);
@@ -50,6 +51,10 @@ std::string Engine::take(char *result) const {
 
 std::string Engine::query(const std::string &input) const {
     return handle_ ? take(api_.query(handle_, input.c_str())) : std::string();
+}
+
+std::string Engine::compose(const std::string &input) const {
+    return canCompose() ? take(api_.compose(handle_, input.c_str())) : std::string();
 }
 
 void Engine::learn(const std::string &key, const std::string &word) const {

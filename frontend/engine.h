@@ -14,6 +14,10 @@
 
 namespace mirvek::frontend {
 
+// Whole-input composition: an optional export, absent from older libraries
+// and from their header.
+using ComposeFn = char *(*)(mirvek_ime *, const char *);
+
 struct EngineApi {
     decltype(&mirvek_ime_load) load = nullptr;
     decltype(&mirvek_ime_free) free = nullptr;
@@ -27,6 +31,7 @@ struct EngineApi {
     decltype(&mirvek_ime_to_script) toScript = nullptr;
     decltype(&mirvek_ime_script) script = nullptr;
     decltype(&mirvek_ime_cycle_script) cycleScript = nullptr;
+    ComposeFn compose = nullptr;
     decltype(&mirvek_ime_set_script) setScript = nullptr;
     decltype(&mirvek_ime_fuzzy) fuzzy = nullptr;
     decltype(&mirvek_ime_set_fuzzy) setFuzzy = nullptr;
@@ -53,9 +58,11 @@ public:
     Engine(const EngineApi &api, mirvek_ime *handle) : api_(api), handle_(handle) {}
 
     bool ok() const { return handle_ != nullptr; }
+    bool canCompose() const { return handle_ && api_.compose; }
 
     // JSON answers; "" when there is no answer.
     std::string query(const std::string &input) const;
+    std::string compose(const std::string &input) const;
     void learn(const std::string &key, const std::string &word) const;
     // A negative mode lets the engine consult its dictionary.
     int classify(const std::string &text, int mode) const;

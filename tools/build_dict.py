@@ -24,6 +24,7 @@ import math
 import os
 import re
 import shutil
+import signal
 import sqlite3
 import struct
 import subprocess
@@ -850,10 +851,23 @@ def build(args):
         print('  evaluation words: %s not found, coverage not measured' % args.eval_words)
 
 
+class Stopped(BaseException):
+    """Ctrl+C or SIGTERM, raised where the build is, so the temporary file goes on the way out."""
+
+
+def stop(signum, frame):
+    raise Stopped(signum)
+
+
 def main(argv=None):
     args = parse_args(argv)
+    for signum in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(signum, stop)
     try:
         build(args)
+    except Stopped as e:
+        log('build_dict: stopped by %s; %s left as it was' % (signal.Signals(e.args[0]).name, args.output))
+        return 128 + e.args[0]
     except BuildError as e:
         log('build_dict: error: %s' % e)
         return 1

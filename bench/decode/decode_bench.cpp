@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../setup.h"
 #include "mirvek_ime.h"
+#include "util/edit_distance.h"
 #include "util/utf8.h"
 
 namespace {
@@ -84,23 +84,6 @@ Timed smart_sentence(mirvek_ime *h, const std::string &input) {
     return out;
 }
 
-std::size_t edit_distance(const std::vector<char32_t> &a, const std::vector<char32_t> &b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
 double percentile(std::vector<double> values, double q) {
     if (values.empty()) {
         return 0;
@@ -125,7 +108,7 @@ void run_corpus(mirvek_ime *h, const std::vector<Phrase> &phrases, const char *l
         exact += t.sentence == phrases[i].hanzi;
         const auto want = mirvek::utf8::decode(phrases[i].hanzi);
         chars_total += want.size();
-        chars_wrong += std::min(want.size(), edit_distance(want, mirvek::utf8::decode(t.sentence)));
+        chars_wrong += std::min(want.size(), mirvek::edit_distance(want, mirvek::utf8::decode(t.sentence)));
     }
     std::printf("%s (%zu phrases)\n", label, phrases.size());
     std::printf("  time per phrase: p50 %.0f us, p99 %.0f us, max %.0f us\n", percentile(times, 0.5),
@@ -195,29 +178,18 @@ void run_lengths(mirvek_ime *h, const std::vector<Phrase> &phrases, bool initial
 int main(int argc, char **argv) {
     const char *dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
     const char *corpus_path = argc > 2 ? argv[2] : MIRVEK_BENCH_DEV_TSV;
-    if (!std::filesystem::exists(dict)) {
-        std::fprintf(stderr, "no main dictionary at %s (build the dictionary target or pass its path)\n", dict);
+    const mirvek::bench::ScratchDataDir scratch;
+    if (!scratch.ok()) {
+        std::perror("mkdtemp");
         return 1;
-    }
-    // Keep the user database the engine opens out of the real data directory.
-    std::string data_dir;
-    if (std::getenv("MIRVEK_IME_DATA") == nullptr) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "mirvek-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
-            std::perror("mkdtemp");
-            return 1;
-        }
-        data_dir = tmpl;
-        setenv("MIRVEK_IME_DATA", data_dir.c_str(), 1);
     }
     const std::vector<Phrase> phrases = read_corpus(corpus_path);
     if (phrases.empty()) {
         std::fprintf(stderr, "no phrases read from %s\n", corpus_path);
         return 1;
     }
-    mirvek_ime *h = mirvek_ime_load(dict, 0);
+    mirvek_ime *h = mirvek::bench::load_dictionary(dict);
     if (h == nullptr) {
-        std::fprintf(stderr, "cannot load %s\n", dict);
         return 1;
     }
     // One pass to warm the page cache, so the figures are of decoding.
@@ -229,9 +201,5 @@ int main(int argc, char **argv) {
     run_lengths(h, phrases, false);
     run_lengths(h, phrases, true);
     mirvek_ime_free(h);
-    if (!data_dir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(data_dir, ec);
-    }
     return 0;
 }

@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../setup.h"
 #include "ffi/boundary.h"
 #include "mirvek_ime.h"
 
@@ -119,18 +120,23 @@ void quality(mirvek_ime *h, const char *label, const std::vector<Entry> &entries
 int main(int argc, char **argv) {
     const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
     const std::string eval = argc > 2 ? argv[2] : MIRVEK_BENCH_EVAL_DIR;
-    const auto scratch = std::filesystem::temp_directory_path() / "mirvek-bench-query";
-    std::filesystem::create_directories(scratch);
-    setenv("MIRVEK_IME_DATA", scratch.c_str(), 1);
-    std::filesystem::remove(scratch / "ciku.user.db");
-
-    mirvek_ime *h = mirvek_ime_load(dict.c_str(), 0);
-    if (!h) {
-        std::fprintf(stderr, "cannot load %s\n", dict.c_str());
+    const mirvek::bench::ScratchDataDir scratch;
+    if (!scratch.ok()) {
+        std::perror("mkdtemp");
         return 1;
     }
     const auto phrases = read_tsv(eval + "/dev.tsv");
     const auto words = read_tsv(eval + "/dev_words.tsv");
+    for (const auto &[entries, name] : {std::pair{&phrases, "dev.tsv"}, std::pair{&words, "dev_words.tsv"}}) {
+        if (entries->empty()) {
+            std::fprintf(stderr, "no entries read from %s/%s\n", eval.c_str(), name);
+            return 1;
+        }
+    }
+    mirvek_ime *h = mirvek::bench::load_dictionary(dict.c_str());
+    if (!h) {
+        return 1;
+    }
 
     // Per keystroke: every prefix of every phrase's full pinyin.
     std::vector<std::string> inputs;

@@ -1,6 +1,7 @@
 // Handle lifecycle exports.
 #include <cstdlib>
 
+#include "db/dictionary_check.h"
 #include "ffi/boundary.h"
 
 using namespace mirvek;
@@ -26,6 +27,15 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only) {
             log_line("index source: sqlite");
         }
         return reinterpret_cast<mirvek_ime *>(engine.release());
+    });
+}
+
+MIRVEK_IME_API int32_t mirvek_ime_check_dict(const char *path) {
+    return guarded<int32_t>(static_cast<int32_t>(db::DictionaryCheck::Unreadable), [&] {
+        const auto main_path = arg(path);
+        const auto verdict =
+            main_path ? db::check_main_dictionary(std::string(*main_path)) : db::DictionaryCheck::Unreadable;
+        return static_cast<int32_t>(verdict);
     });
 }
 

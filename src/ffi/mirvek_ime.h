@@ -40,6 +40,15 @@ MIRVEK_IME_API int32_t mirvek_ime_abi_version(void);
 /* Opens the main dictionary at `path` (fuzzy.txt and traditional.txt are read
  * from the same directory) and the user database. Null on failure. */
 MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only);
+/* Whether `path` holds a main dictionary, found by reading it only (loading a
+ * writable file adds the word-list tables to it, so ask before loading a path
+ * a person typed): 0 usable; 1 missing, not a regular file or unreadable (also
+ * a null or invalid path); 2 not an SQLite database (an empty file included);
+ * 3 damaged (cut short, or pages that cannot be read); 4 an SQLite database
+ * with none of the tables phrase, pinyin, wubi86 and t9; 5 one of those tables
+ * lacks a column the lookups read. A file with only some of the tables is
+ * usable. Needs no handle. */
+MIRVEK_IME_API int32_t mirvek_ime_check_dict(const char *path);
 /* Destroys the handle; null is ignored. */
 MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle);
 /* Releases a string returned by this library; null is ignored. */
@@ -98,7 +107,12 @@ MIRVEK_IME_API int32_t mirvek_ime_user_clear(mirvek_ime *handle);
 /* [{"key":"...","seq":N,"value":"...","weight":N}...], oldest first. */
 MIRVEK_IME_API char *mirvek_ime_user_list(mirvek_ime *handle);
 
-/* Main dictionary management */
+/* Main dictionary management
+ *
+ * The edits below and mirvek_ime_user_add store keys, words and reasons as
+ * given, empty strings and any characters included: a program that takes them
+ * from a person checks them first (full pinyin in lower case for a dictionary
+ * key, no empty word, no control characters). */
 
 /* Rows whose pinyin (ASCII query) or word (other query) begins with the
  * trimmed query; a blank query counts every row. */
@@ -107,8 +121,8 @@ MIRVEK_IME_API int64_t mirvek_ime_dict_count(mirvek_ime *handle, const char *que
 MIRVEK_IME_API char *mirvek_ime_dict_search(mirvek_ime *handle, const char *query);
 /* One page of matching rows, heaviest first; limit < 1 means 200, offset < 1 means 0. */
 MIRVEK_IME_API char *mirvek_ime_dict_search_page(mirvek_ime *handle, const char *query, int limit, int offset);
-/* Adds or re-weights a word; falls back to a user word when the dictionary is
- * read-only. 1 on success, 0 on failure. */
+/* Adds or re-weights a word; falls back to a user word (the weight unused) when
+ * the dictionary is read-only. 1 on success, 0 on failure. */
 MIRVEK_IME_API int32_t mirvek_ime_main_upsert(mirvek_ime *handle, const char *key, const char *value, int64_t weight);
 /* Removes a word; blacklists it when the dictionary is read-only. Entries removed, 0 on failure. */
 MIRVEK_IME_API int32_t mirvek_ime_main_delete(mirvek_ime *handle, const char *key, const char *value);

@@ -41,6 +41,16 @@ INSERT INTO t9 VALUES ('64426','你好',50000), ('64','你',80000), ('94664486',
 class Fixture(unittest.TestCase):
     """A fresh dictionary and user data directory per test."""
 
+    _composes = None
+
+    def composes(self):
+        """Whether the engine composes whole inputs (an optional export): the
+        typing session then shows syllables, picks parts and pairs quotes
+        across compositions."""
+        if Fixture._composes is None:
+            Fixture._composes = self.run_cli("compose", "ni").returncode == 0
+        return Fixture._composes
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="mirvek-cli-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
@@ -98,6 +108,17 @@ class Commands(Fixture):
         sentence, score, words = self.ok("decode", "nihao", "-n", "1").rstrip("\n").split("\t")
         self.assertEqual((sentence, words), ("你好", "1"))
         self.assertEqual(float(score), json.loads(self.ok("--json", "decode", "nihao", "-n", "1"))[0]["score"])
+
+    def test_compose_reads_the_whole_input_then_its_leading_parts(self):
+        if not self.composes():
+            self.assertEqual(self.fails("compose", "ni"), "mirvek: this engine does not compose whole inputs\n")
+            return
+        rows = [line.split("\t") for line in self.ok("compose", "nihaowomen").splitlines()]
+        self.assertEqual(rows[0], ["你好我们", "10", "sentence"])
+        self.assertIn(["你好", "5", "prefix"], rows)
+        self.assertEqual(json.loads(self.ok("--json", "compose", "nihaowomen"))[0],
+                         {"kind": "sentence", "len": 10, "word": "你好我们"})
+        self.assertEqual(self.ok("compose", "qqqq"), "")
 
     def test_nothing_found_succeeds_with_no_rows(self):
         self.assertEqual(self.ok("query", "qqqq"), "")
@@ -179,7 +200,8 @@ class Commands(Fixture):
         for args in (("query", "nihao"), ("user", "list"), ()):
             with self.subTest(args=args):
                 err = self.fails(*args)
-                self.assertEqual(err, f"mirvek: cannot load the dictionary {self.db}\n")
+                self.assertEqual(err, f"mirvek: cannot read the dictionary '{self.db}': missing, not a file, or not "
+                                      "readable\n")
 
     def test_the_engines_load_notes_show_only_when_verbose(self):
         self.assertEqual(self.run_cli("query", "nihao").stderr, b"")
@@ -285,6 +307,104 @@ class Config(Fixture):
         self.assertIn("cannot write", self.fails("config", "set", "PageSize", "6"))
         self.assertEqual(self.settings()["PageSize"], "5")
 
+NOT_UTF8 = os.fsdecode(b"\xff\xfe")
+
+
+class Refusals(Fixture):
+    """What the command refuses: its exit status and the gist of its message, with nothing written."""
+
+    def test_a_file_that_is_no_dictionary_is_refused_and_left_as_it_was(self):
+        with open(self.db, "rb") as f:
+            dictionary = f.read()
+        not_sqlite = "is not a Mirvek dictionary (not an SQLite database)"
+        cases = [
+            ("text.db", b"hello\n", not_sqlite),
+            ("empty.db", b"", not_sqlite),
+            ("cut.db", dictionary[:5000], "is damaged (cut short or unreadable)"),
+            ("other.db", "CREATE TABLE notes(text TEXT);", "is not a Mirvek dictionary (none of the tables"),
+            ("odd.db", "CREATE TABLE phrase(key TEXT, word TEXT);", "has a table without the columns"),
+        ]
+        for name, content, gist in cases:
+            with self.subTest(name):
+                self.db = os.path.join(self.dir, name)
+                if isinstance(content, bytes):
+                    with open(self.db, "wb") as f:
+                        f.write(content)
+                else:
+                    with sqlite3.connect(self.db) as con:
+                        con.executescript(content)
+                    con.close()
+                with open(self.db, "rb") as f:
+                    before = f.read()
+                for args in (("dict", "count"), ("dict", "add", "ceshi", "测试", "1")):
+                    self.assertIn(gist, self.fails(*args))
+                with open(self.db, "rb") as f:
+                    self.assertEqual(f.read(), before)
+        self.db = ""
+        self.assertIn("cannot read the dictionary ''", self.fails("dict", "count"))
+
+    def test_bad_edits_text_and_values(self):
+        not_pinyin = "is not full pinyin"
+        out_of_range = "is out of range (allowed: "
+        cases = [
+            (("dict", "add", "nihao", "", "5"), 1, "the word is empty"),
+            (("dict", "add", "", "你好", "5"), 1, not_pinyin),
+            (("dict", "add", "NIHAO", "你好", "5"), 1, not_pinyin),
+            (("dict", "add", "xyzq", "你好", "5"), 1, not_pinyin),
+            (("dict", "add", "n", "嗯", "5"), 1, not_pinyin),
+            (("dict", "add", "nihao", "你\n好", "999999"), 1, "the word holds a control character (U+000A)"),
+            (("user", "add", "nihao", ""), 1, "the word is empty"),
+            (("user", "add", "ni hao", "你好"), 1, "is not typed pinyin"),
+            (("blacklist", "add", ""), 1, "the word is empty"),
+            (("whitelist", "add", "你好", "a\tb"), 1, "the reason holds a control character (U+0009)"),
+            (("decode", NOT_UTF8), 1, "the text is not valid UTF-8"),
+            (("t9", NOT_UTF8), 1, "the text is not valid UTF-8"),
+            (("dict", "search", NOT_UTF8), 1, "the text is not valid UTF-8"),
+            (("convert", "--s2t", "汉" + NOT_UTF8 + "字"), 1, "the text is not valid UTF-8"),
+            (("dict", "serch"), 2, "'serch' is not a command of mirvek dict; did you mean 'search'?"),
+            (("user", "serch"), 2, "'serch' is not a command of mirvek user; see mirvek user --help"),
+            (("decode", "nihao", "-n", "0"), 2, "0 " + out_of_range + "1 or more)"),
+            (("decode", "nihao", "-n", "-1"), 2, "-1 " + out_of_range + "1 or more)"),
+            (("dict", "search", "--limit", "0"), 2, "0 " + out_of_range + "1 or more)"),
+            (("dict", "search", "--offset", "-1"), 2, "-1 " + out_of_range + "0 or more)"),
+        ]
+        for args, status, gist in cases:
+            with self.subTest(args=args):
+                self.assertIn(gist, self.fails(*args, status=status))
+        self.assertEqual(self.ok("dict", "count"), "9\n")
+        self.assertEqual((self.ok("user", "list"), self.ok("blacklist", "list"), self.ok("whitelist", "list")),
+                         ("", "", ""))
+        # A learned word's key is what was typed: abbreviations and apostrophes are fine.
+        for key, word in (("zg", "中国"), ("xi'an", "西安"), ("a", "啊")):
+            self.assertEqual(self.ok("user", "add", key, word), f"learned {word} ({key})\n")
+        self.assertEqual(self.ok("dict", "add", "a", "啊", "5"), "saved 啊 (a) with weight 5\n")
+
+    def test_a_read_only_dictionary_says_what_was_done_instead(self):
+        # Root ignores permission bits: the runs go through the unprivileged user nobody.
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        os.chmod(self.dir, 0o755)
+        os.mkdir(os.path.join(self.dir, "user"), 0o777)
+        os.chmod(os.path.join(self.dir, "user"), 0o777)
+        os.chmod(self.db, 0o444)
+        os.chmod(os.path.dirname(self.db), 0o555)
+        with open(self.db, "rb") as f:
+            before = f.read()
+
+        def run(*args):
+            r = subprocess.run(as_nobody + [MIRVEK, "--db", self.db, *args], capture_output=True, env=self.env,
+                               timeout=60)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            return r.stdout.decode()
+
+        self.assertEqual(run("dict", "delete", "nihao", "不存在的词"), "the dictionary is read-only: blacklisted 不存在的词\n")
+        self.assertEqual(run("dict", "add", "ceshi", "测试", "50"),
+                         "the dictionary is read-only: learned 测试 (ceshi) as your word\n")
+        self.assertEqual(run("blacklist", "list"), "不存在的词\t用户删除\n")
+        self.assertEqual([line.split("\t")[:3] for line in run("user", "list").splitlines()],
+                         [["ceshi", "测试", "100000"]])
+        with open(self.db, "rb") as f:
+            self.assertEqual(f.read(), before)
+
 
 class Pipe(Fixture):
     def test_one_best_candidate_per_line(self):
@@ -292,6 +412,12 @@ class Pipe(Fixture):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(r.stdout.decode(), "你好\n中国\n\n我们\nqqqq\n我\n")
         self.assertEqual(self.ok("user", "list"), "", "the pipe mode learns nothing")
+
+    def test_the_whole_input_is_read_at_once(self):
+        if not self.composes():
+            self.skipTest("the engine does not compose whole inputs")
+        r = self.run_cli(stdin="nihaowomen\nwomen'nihao\n".encode())
+        self.assertEqual((r.returncode, r.stdout.decode()), (0, "你好我们\n我们你好\n"))
 
     def test_json_gives_the_candidate_array_per_line(self):
         r = self.run_cli("--json", stdin=b"nihao\nqqqq\n\xff\n")
@@ -363,7 +489,8 @@ class Interactive(Fixture):
     def test_typing_and_space_commit_the_first_candidate_and_learn_it(self):
         s = Session(self)
         s.type("nihao")
-        self.assertEqual(s.lines(), ("> ", "nihao  1.你好 2.拟好 3.你好吗"))
+        letters = "ni'hao" if self.composes() else "nihao"
+        self.assertEqual(s.lines(), ("> ", letters + "  1.你好 2.拟好 3.你好吗"))
         s.key(b" ")
         self.assertEqual(s.lines(), ("> 你好", ""))
         s.type("women ")
@@ -404,8 +531,12 @@ class Interactive(Fixture):
     def test_english_is_offered_as_typed_and_not_learned(self):
         s = Session(self)
         s.type("world")
-        self.assertEqual(s.lines()[1], "world  1.world")
-        s.key(b" ")
+        if self.composes():
+            self.assertEqual(s.lines()[1], "wo'r'l'd  1.我 2.world")  # beside the Chinese, one key away
+            s.key(b"2")
+        else:
+            self.assertEqual(s.lines()[1], "world  1.world")
+            s.key(b" ")
         self.assertEqual(s.end(), (0, "world\n"))
         self.assertEqual(self.ok("user", "list"), "")
 
@@ -413,7 +544,7 @@ class Interactive(Fixture):
         s = Session(self)
         s.type("nihao")
         s.key(b"\x7f")
-        self.assertEqual(s.lines()[1].split()[0], "niha")
+        self.assertEqual(s.lines()[1].split()[0], "ni'ha" if self.composes() else "niha")
         s.key(b"\x1b")
         self.assertEqual(s.lines(), ("> ", ""))
         s.type("hao")
@@ -433,10 +564,10 @@ class Interactive(Fixture):
         s.type(',""A')
         self.assertEqual(s.lines()[0], "> ，“”A")
         s.type('"nihao ')
-        s.type('"')  # a composition in between starts the quotes over
+        s.type('"')  # quotes pair across a composition (or start over, without composing)
         s.type("nihao;")  # ends the composition, then arrives as itself
         s.type("ni\t")
-        self.assertEqual(s.end(), (0, "，“”A“你好“你好;你\n"))
+        self.assertEqual(s.end(), (0, "，“”A“你好" + ("”" if self.composes() else "“") + "你好;你\n"))
 
     def test_ctrl_t_cycles_the_script_mode_and_learns_the_unconverted_word(self):
         s = Session(self)
@@ -451,6 +582,28 @@ class Interactive(Fixture):
         s.key(b" ")
         self.assertEqual(s.end(), (0, "中國中国中国中國\n"))
         self.assertEqual({line.split("\t")[1] for line in self.ok("user", "list").splitlines()}, {"中国"})
+
+    def test_whole_input_first_and_parts_picked_on_the_way(self):
+        if not self.composes():
+            self.skipTest("the engine does not compose whole inputs")
+        s = Session(self)
+        s.type("nihaowomen")
+        self.assertTrue(s.lines()[1].startswith("ni'hao'wo'men  1.你好我们 2.你好 "), s.lines())
+        s.key(b"2")  # 你好 reads only the first part: it is kept, composing goes on
+        self.assertEqual(s.lines()[0], "> ")
+        self.assertTrue(s.lines()[1].startswith("你好wo'men  1.我们"), s.lines())
+        s.key(b"\x7f")  # takes the part back
+        self.assertTrue(s.lines()[1].startswith("ni'hao'wo'men  1.你好我们"), s.lines())
+        s.key(b"2")
+        s.key(b" ")
+        self.assertEqual(s.lines(), ("> 你好我们", ""))
+        s.type("womennihao")
+        s.key(b"2")
+        s.key(b"\r")  # the part and the letters as typed
+        self.assertEqual(s.end(), (0, "你好我们我们nihao\n"))
+        self.assertEqual(sorted(line.split("\t")[0] + "=" + line.split("\t")[1]
+                                for line in self.ok("user", "list").splitlines()),
+                         ["nihao=你好", "nihaowomen=你好我们", "women=我们"])
 
     def test_ending(self):
         for key, status, out in ((b"\x04", 0, "你好\n"), (b"\x03", 130, "")):

@@ -4,6 +4,7 @@ Run: PYTHONPATH=tools python3 -m unittest -v test_build_dict   (from tests/dict)
 import hashlib
 import math
 import os
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -347,6 +348,34 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(r.returncode, 1)
             self.assertIn('install the Debian package libime-bin', r.stderr)
             self.assertNotIn('ciku.db', os.listdir(d))
+
+    def test_a_stop_signal_removes_the_temporary_file_and_says_so(self):
+        # The write is held open until the signal comes, as in a long build.
+        script = '''if True:
+            import sqlite3, sys, time, build_dict as bd
+            connect = sqlite3.connect
+            def held(*args, **kwargs):
+                db = connect(*args, **kwargs)
+                print('writing', flush=True)
+                time.sleep(60)
+                return db
+            sqlite3.connect = held
+            bd.build = lambda args: bd.write_db(args.output, {name: [] for name in bd.INSERTS}, {})
+            sys.exit(bd.main(['-o', sys.argv[1]]))
+        '''
+        env = dict(os.environ, PYTHONPATH=os.path.dirname(BUILDER))
+        for signum in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=signum.name), tempfile.TemporaryDirectory() as d:
+                out = os.path.join(d, 'ciku.db')
+                proc = subprocess.Popen([sys.executable, '-B', '-c', script, out], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True, env=env)
+                self.assertEqual(proc.stdout.readline(), 'writing\n')
+                self.assertEqual(len([f for f in os.listdir(d) if f.endswith('.tmp')]), 1)
+                proc.send_signal(signum)
+                _, err = proc.communicate(timeout=60)
+                self.assertEqual(proc.returncode, 128 + signum)
+                self.assertEqual(err, 'build_dict: stopped by %s; %s left as it was\n' % (signum.name, out))
+                self.assertEqual(os.listdir(d), [])
 
 
 if __name__ == '__main__':

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "mirvek_ime.h"
@@ -31,13 +34,18 @@ inline std::optional<std::string> take(char *result) {
 
 class TempDir {
 public:
+    // Throws when the folder cannot be made (an unwritable TMPDIR, say), which
+    // fails the test with the message instead of running it without a folder.
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "mirvek-test-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder " + tmpl + ": " + std::strerror(errno));
+        }
+        path_ = tmpl;
     }
     ~TempDir() {
+        make_removable(path_);
         std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(path_, ec);
     }
     TempDir(const TempDir &) = delete;
@@ -46,6 +54,17 @@ public:
     fs::path operator/(const std::string &name) const { return path_ / name; }
 
 private:
+    // Tests write-protect folders inside; their owner may still open them up.
+    static void make_removable(const fs::path &dir) {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec)) {
+                make_removable(it->path());
+            }
+        }
+    }
+
     fs::path path_;
 };
 

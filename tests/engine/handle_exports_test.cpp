@@ -2,6 +2,11 @@
 // export shares.
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "ffi/boundary.h"
 #include "fixture.h"
 #include "mirvek_ime.h"
@@ -40,6 +45,36 @@ TEST_F(HandleFixture, LoadAndFree) {
     mirvek_ime_free(h);
     mirvek_ime_free(nullptr);
     mirvek_ime_free_string(nullptr);
+}
+
+// The check reads only: no file changes and none is created.
+TEST_F(HandleFixture, CheckDictTellsWhatAFileIsWithoutChangingIt) {
+    const auto contents = [](const fs::path &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string mini = contents(dict_path());
+    ASSERT_GT(mini.size(), 8192U);
+    exec_sql(dict_dir() / "partial.db", "CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);");
+    exec_sql(dict_dir() / "other.db", "CREATE TABLE notes(text TEXT);");
+    exec_sql(dict_dir() / "odd.db", "CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER);");
+    write("empty.db", "");
+    write("text.db", "SQLite format 2\nnot a database at all, only some words of text");
+    write("cut.db", mini.substr(0, mini.size() - 100));
+    write("pages_missing.db", mini.substr(0, 8192)); // whole pages, fewer than the header counts
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"ciku.db", 0},  {"partial.db", 0}, {"absent.db", 1},        {"", 1},         {"empty.db", 2},
+        {"text.db", 2}, {"cut.db", 3},     {"pages_missing.db", 3}, {"other.db", 4}, {"odd.db", 5},
+    };
+    for (const auto &[name, verdict] : cases) {
+        const fs::path path = name.empty() ? dict_dir() : dict_dir() / name;
+        const std::string before = fs::is_regular_file(path) ? contents(path) : "";
+        EXPECT_EQ(mirvek_ime_check_dict(path.c_str()), verdict) << name;
+        EXPECT_EQ(fs::is_regular_file(path) ? contents(path) : "", before) << name;
+    }
+    EXPECT_EQ(mirvek_ime_check_dict(nullptr), 1);
+    EXPECT_EQ(mirvek_ime_check_dict("\xff\xfe"), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dict_dir()), {}), 8) << "nothing was created";
 }
 
 TEST_F(HandleFixture, FuzzyRulesFile) {

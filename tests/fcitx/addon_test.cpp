@@ -6,15 +6,21 @@
 // engine home as libmirvek_ime.so; MIRVEK_IME_HOME points there and
 // MIRVEK_IME_DATA at a temporary user data directory. The mode picks the
 // suites that fit the engine:
-//   real      the real engine over a small fixture dictionary
+//   real      the real engine over a small fixture dictionary; the
+//             composing suite too when it exports mirvek_ime_compose
 //   stub      the full stub, which answers like that dictionary
+//   compose   the stub that also composes whole inputs
 //   none      no library in the engine home
 //   minimal   a library with only the five required exports
 //   launch    the addon built around a throwaway companion directory
+//   installed the addon, engine and dictionary of an install or unpacked
+//             package: mirvek_addon_test installed <addon dir> <engine home>
+//             <Fcitx data dir>; the engine home is used as it is
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -174,9 +180,10 @@ protected:
         }
     }
 
-    fcitx::InputContext *newInputContext() {
+    fcitx::InputContext *newInputContext(fcitx::CapabilityFlags capabilities = fcitx::CapabilityFlags()) {
         auto uuid = gFrontend->call<fcitx::ITestFrontend::createInputContext>("mirvek-test");
         auto *ic = gInstance->inputContextManager().findByUUID(uuid);
+        ic->setCapabilityFlags(capabilities);
         ic->focusIn();
         contexts_.push_back(ic);
         return ic;
@@ -253,7 +260,12 @@ protected:
     std::unique_ptr<EngineProbe> probe_;
 };
 
-TEST_F(Typing, SpaceCommitsTheFirstCandidateAndTeachesIt) {
+// One word per composition, as with an engine that does not compose whole
+// inputs: the letters show as typed, quotation marks start over with every
+// composition, and leaving drops what was composed.
+using OneWord = Typing;
+
+TEST_F(OneWord, SpaceCommitsTheFirstCandidateAndTeachesIt) {
     auto *ic = newInputContext();
     type(ic, "nihao");
     EXPECT_EQ(preedit(ic), "nihao");
@@ -331,7 +343,7 @@ TEST_F(Typing, EnglishIsOfferedAsTypedAndNotLearned) {
     EXPECT_EQ(probe_->learned(), Strings{});
 }
 
-TEST_F(Typing, PunctuationWithNothingComposed) {
+TEST_F(OneWord, PunctuationWithNothingComposed) {
     auto *ic = newInputContext();
     startIdle(ic);
     const struct {
@@ -374,7 +386,7 @@ TEST_F(Typing, ShiftWithALetterCommitsItInUpperCase) {
     EXPECT_EQ(takeCommits(), Strings{"你好"});
 }
 
-TEST_F(Typing, ReturnEscapeAndBackSpace) {
+TEST_F(OneWord, ReturnEscapeAndBackSpace) {
     auto *ic = newInputContext();
     type(ic, "nihao");
     EXPECT_TRUE(press(ic, "Return"));
@@ -439,7 +451,7 @@ TEST_F(Typing, EachInputContextComposesOnItsOwn) {
     EXPECT_EQ(preedit(first), "ni");
 }
 
-TEST_F(Typing, LeavingTheInputContextDropsTheComposition) {
+TEST_F(OneWord, LeavingTheInputContextDropsTheComposition) {
     auto *ic = newInputContext();
     type(ic, "nihao");
     ic->focusOut();
@@ -450,22 +462,6 @@ TEST_F(Typing, LeavingTheInputContextDropsTheComposition) {
     ic->reset();
     EXPECT_EQ(preedit(ic), "");
     EXPECT_EQ(takeCommits(), Strings{});
-}
-
-TEST_F(Typing, StatusAreaHoldsTheSixActionsInOrder) {
-    auto *ic = newInputContext();
-    Strings names, labels;
-    for (auto *action : ic->statusArea().actions(fcitx::StatusGroup::InputMethod)) {
-        names.push_back(action->name());
-        labels.push_back(action->shortText(ic));
-    }
-    EXPECT_EQ(names, (Strings{"mirvek-dict", "mirvek-sym", "mirvek-voice", "mirvek-script",
-                              "mirvek-openapi", "mirvek-about"}));
-    EXPECT_EQ(labels[0], "词库管理");
-    EXPECT_EQ(labels[1], "符号大全");
-    EXPECT_EQ(labels[2], "语音听写");
-    EXPECT_EQ(labels[4], "开放 API");
-    EXPECT_EQ(labels[5], "关于 / 反馈");
 }
 
 // The script mode lives in the addon's engine handle, so every test here
@@ -744,6 +740,202 @@ TEST_F(StubList, NoCandidatesCommitsTheLetters) {
     EXPECT_EQ(probe_->learned(), Strings{});
 }
 
+// ---- Whole-input composing: the real engine or the composing stub ---------
+
+class Composing : public Typing {
+protected:
+    static std::string clientPreedit(fcitx::InputContext *ic) { return ic->inputPanel().clientPreedit().toString(); }
+
+    // Chooses `word` on the shown page with its digit; false when it is not there.
+    static bool pick(fcitx::InputContext *ic, const std::string &word) {
+        const auto page = shownPage(ic);
+        const auto at = std::find(page.begin(), page.end(), word);
+        if (at == page.end()) {
+            ADD_FAILURE() << word << " is not on the page";
+            return false;
+        }
+        return press(ic, Key(static_cast<fcitx::KeySym>(FcitxKey_1 + (at - page.begin()))));
+    }
+
+    Strings learnedSorted() {
+        auto words = probe_->learned();
+        std::sort(words.begin(), words.end());
+        return words;
+    }
+};
+
+TEST_F(Composing, TheWholeSentenceComesFirstLabelledAndHighlighted) {
+    auto *ic = newInputContext();
+    type(ic, "woxianghuijia");
+    EXPECT_EQ(preedit(ic), "wo'xiang'hui'jia");
+    ASSERT_FALSE(shownPage(ic).empty());
+    EXPECT_EQ(shownPage(ic).front(), "我想回家");
+    auto list = ic->inputPanel().candidateList();
+    for (int i = 0; i < list->size(); ++i) {
+        EXPECT_EQ(list->label(i).toString(), std::to_string(i + 1) + ". ");
+    }
+    EXPECT_EQ(list->cursorIndex(), 0);
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"我想回家"});
+    EXPECT_EQ(preedit(ic), "");
+    EXPECT_EQ(probe_->learned(), Strings{"woxianghuijia=我想回家"});
+}
+
+TEST_F(Composing, PicksAndWhatTheKeysDoWithThem) {
+    auto *ic = newInputContext();
+    const struct {
+        const char *name;
+        Strings picks;      // words chosen with their digits, in turn
+        const char *after;  // the preedit then
+        Strings keys;       // pressed next
+        Strings commits;
+        Strings learned;    // sorted
+    } cases[] = {
+        {"a second pick covering the rest commits both", {"我", "想"}, "我想hui'jia", {"space"},
+         {"我想回家"}, {"huijia=回家", "wo=我", "woxianghuijia=我想回家", "xiang=想"}},
+        {"BackSpace right after a pick takes it back", {"我"}, "我xiang'hui'jia", {"BackSpace", "space"},
+         {"我想回家"}, {"woxianghuijia=我想回家"}},
+        {"BackSpace later removes a letter", {"我"}, "我xiang'hui'jia", {"a", "BackSpace", "BackSpace", "Return"},
+         {"我xianghuiji"}, {"wo=我"}},
+        {"Return commits the picks and the letters as typed", {"我"}, "我xiang'hui'jia", {"Return"},
+         {"我xianghuijia"}, {"wo=我"}},
+        {"Escape drops everything", {"我", "想"}, "我想hui'jia", {"Escape"}, {}, {}},
+        {"another key commits the best whole text and arrives", {"我"}, "我xiang'hui'jia", {"semicolon"},
+         {"我想回家"}, {"wo=我", "woxianghuijia=我想回家", "xianghuijia=想回家"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        probe_->clearLearned();
+        type(ic, "woxianghuijia");
+        for (const auto &word : c.picks) {
+            EXPECT_TRUE(pick(ic, word));
+        }
+        EXPECT_EQ(preedit(ic), c.after);
+        EXPECT_EQ(takeCommits(), Strings{});
+        for (const auto &key : c.keys) {
+            press(ic, key.c_str());
+        }
+        EXPECT_EQ(takeCommits(), c.commits);
+        EXPECT_EQ(preedit(ic), "");
+        EXPECT_EQ(learnedSorted(), c.learned);
+    }
+}
+
+TEST_F(Composing, ApostrophesSeparateSyllablesAndArePunctuationOtherwise) {
+    auto *ic = newInputContext();
+    type(ic, "xi");
+    EXPECT_TRUE(press(ic, "apostrophe"));
+    EXPECT_TRUE(press(ic, "apostrophe")); // a second one separates nothing
+    type(ic, "an");
+    EXPECT_EQ(preedit(ic), "xi'an");
+    EXPECT_EQ(shownPage(ic).front(), "西安");
+    EXPECT_TRUE(pick(ic, "西"));
+    EXPECT_EQ(preedit(ic), "西an");
+    EXPECT_TRUE(press(ic, "BackSpace"));
+    EXPECT_EQ(preedit(ic), "xi'an");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"西安"});
+    EXPECT_EQ(probe_->learned(), Strings{"xi'an=西安"});
+    EXPECT_TRUE(press(ic, "apostrophe"));
+    EXPECT_EQ(takeCommits(), Strings{"‘"});
+}
+
+TEST_F(Composing, LettersAsTypedAreOfferedBesideTheChinese) {
+    auto *ic = newInputContext();
+    const struct {
+        const char *letters;
+        size_t typedAt; // where the letters stand in the list
+        const char *spaceCommits;
+        Strings learned;
+    } cases[] = {
+        {"beij", 3, "北京", {"beij=北京"}},  // taken for English, but pinyin
+        {"windows", 0, "windows", {}},        // no pinyin reading at all
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.letters);
+        probe_->clearLearned();
+        type(ic, c.letters);
+        const auto words = allCandidates(ic);
+        ASSERT_GT(words.size(), c.typedAt);
+        EXPECT_EQ(words[c.typedAt], c.letters);
+        EXPECT_EQ(std::count(words.begin(), words.end(), c.letters), 1);
+        EXPECT_TRUE(press(ic, "space"));
+        EXPECT_EQ(takeCommits(), Strings{c.spaceCommits});
+        EXPECT_EQ(probe_->learned(), c.learned);
+    }
+}
+
+TEST_F(Composing, QuotesPairAcrossACompositionUntilTheContextIsLeft) {
+    auto *ic = newInputContext();
+    EXPECT_TRUE(press(ic, "quotedbl"));
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_TRUE(press(ic, "quotedbl"));
+    EXPECT_EQ(takeCommits(), (Strings{"“", "你好", "”"}));
+    for (const char *leave : {"focus", "reset"}) {
+        SCOPED_TRACE(leave);
+        EXPECT_TRUE(press(ic, "quotedbl"));
+        if (std::string(leave) == "focus") {
+            ic->focusOut();
+            ic->focusIn();
+        } else {
+            ic->reset();
+        }
+        EXPECT_TRUE(press(ic, "quotedbl"));
+        EXPECT_TRUE(press(ic, "quotedbl"));
+        EXPECT_EQ(takeCommits(), (Strings{"“", "“", "”"}));
+    }
+}
+
+TEST_F(Composing, TheApplicationShowsTheBestWholeTextInline) {
+    auto *ic = newInputContext(fcitx::CapabilityFlag::Preedit);
+    type(ic, "woxianghuijia");
+    EXPECT_EQ(clientPreedit(ic), "我想回家");
+    EXPECT_EQ(ic->inputPanel().clientPreedit().cursor(), static_cast<int>(std::string("我想回家").size()));
+    EXPECT_TRUE(pick(ic, "我"));
+    EXPECT_EQ(clientPreedit(ic), "我想回家");
+    EXPECT_EQ(preedit(ic), "我xiang'hui'jia");
+    // Losing focus, the framework commits what the application showed.
+    ic->focusOut();
+    EXPECT_EQ(takeCommits(), Strings{"我想回家"});
+    EXPECT_EQ(probe_->learned(), Strings{});
+    ic->focusIn();
+    EXPECT_EQ(clientPreedit(ic), "");
+}
+
+TEST_F(Composing, LeavingKeepsTheLettersAsFcitxPinyinDoes) {
+    auto *ic = newInputContext();
+    // Without inline text, losing focus commits the best whole text.
+    type(ic, "nihao");
+    ic->focusOut();
+    ic->focusIn();
+    EXPECT_EQ(takeCommits(), Strings{"你好"});
+    // A reset from the application drops the composition.
+    type(ic, "nihao");
+    ic->reset();
+    EXPECT_EQ(takeCommits(), Strings{});
+    EXPECT_EQ(preedit(ic), "");
+    // Another input method gets the picks and the letters as typed.
+    auto &imManager = gInstance->inputMethodManager();
+    auto group = imManager.currentGroup();
+    group.inputMethodList().clear();
+    group.inputMethodList().emplace_back("keyboard-us");
+    group.inputMethodList().emplace_back("mirvek");
+    group.setDefaultInputMethod("mirvek");
+    imManager.setGroup(group);
+    auto *other = newInputContext();
+    gInstance->setCurrentInputMethod(other, "mirvek", true);
+    type(other, "woxianghuijia");
+    EXPECT_TRUE(pick(other, "我"));
+    gInstance->setCurrentInputMethod(other, "keyboard-us", true);
+    EXPECT_EQ(takeCommits(), Strings{"我xianghuijia"});
+    EXPECT_EQ(probe_->learned(), Strings{});
+    group.inputMethodList().clear();
+    group.inputMethodList().emplace_back("mirvek");
+    group.setDefaultInputMethod("mirvek");
+    imManager.setGroup(group);
+}
+
 // ---- Degraded: no engine, or only the required exports -------------------
 
 class Degraded : public AddonTest {};
@@ -956,6 +1148,41 @@ TEST_F(Companions, VoiceDictationLearnsTheFocusedWindow) {
     EXPECT_EQ(childProcesses(), Strings{});
 }
 
+// The script switch always shows; a program action only when its program is
+// installed, keeping the order and labels of the full menu.
+TEST_F(Companions, StatusAreaOffersOnlyInstalledPrograms) {
+    const std::map<std::string, std::string> labels = {
+        {"mirvek-dict", "词库管理"},     {"mirvek-sym", "符号大全"},      {"mirvek-voice", "语音听写"},
+        {"mirvek-script", "简繁输出"}, {"mirvek-openapi", "开放 API"}, {"mirvek-about", "关于 / 反馈"},
+    };
+    const struct {
+        Strings missing;
+        Strings shown;
+    } cases[] = {
+        {{}, {"mirvek-dict", "mirvek-sym", "mirvek-voice", "mirvek-script", "mirvek-openapi", "mirvek-about"}},
+        {{"mirvek_voice", "mirvek_openapi_ui"}, {"mirvek-dict", "mirvek-sym", "mirvek-script", "mirvek-about"}},
+        {{"mirvek_dict", "mirvek_symbols", "mirvek_voice", "mirvek_about", "mirvek_openapi_ui"}, {"mirvek-script"}},
+    };
+    const fs::path dir = MIRVEK_TEST_HELPER_DIR, aside = gOutputDir.parent_path() / "aside";
+    fs::create_directories(aside);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.size());
+        for (const auto &program : c.missing) {
+            fs::rename(dir / program, aside / program);
+        }
+        auto *ic = newInputContext();
+        Strings names;
+        for (auto *action : ic->statusArea().actions(fcitx::StatusGroup::InputMethod)) {
+            names.push_back(action->name());
+            EXPECT_EQ(action->shortText(ic), labels.at(action->name()));
+        }
+        EXPECT_EQ(names, c.shown);
+        for (const auto &program : c.missing) {
+            fs::rename(aside / program, dir / program);
+        }
+    }
+}
+
 TEST_F(Companions, MissingProgramIsSilent) {
     const fs::path program = fs::path(MIRVEK_TEST_HELPER_DIR) / "mirvek_about";
     const fs::path aside = gOutputDir.parent_path() / "mirvek_about.aside";
@@ -967,6 +1194,17 @@ TEST_F(Companions, MissingProgramIsSilent) {
     EXPECT_EQ(reports(gOutputDir, "mirvek_about").size(), 0u);
     EXPECT_EQ(childProcesses(), Strings{});
     fs::rename(aside, program);
+}
+
+// ---- An install -----------------------------------------------------------
+
+using Installed = AddonTest;
+
+TEST_F(Installed, TypesWithTheInstalledEngineAndDictionary) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"你好"});
 }
 
 // ---- Set-up ---------------------------------------------------------------
@@ -981,11 +1219,17 @@ void writeFixtureDictionary(const fs::path &path) {
         CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
         CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
         INSERT INTO phrase VALUES ('nh', 'nihao', '你好', 1000), ('nh', 'nihao', '拟好', 500),
-                                  ('tf', 'toufa', '头发', 800);
+                                  ('tf', 'toufa', '头发', 800), ('wx', 'woxiang', '我想', 900),
+                                  ('hj', 'huijia', '回家', 900), ('xa', 'xian', '西安', 700),
+                                  ('bj', 'beijing', '北京', 3000), ('bj', 'beijing', '背景', 2000),
+                                  ('bj', 'beiji', '北极', 1000);
         INSERT INTO pinyin VALUES ('shi', '是', 120, 's'), ('shi', '时', 110, 's'), ('shi', '事', 100, 's'),
                                   ('shi', '十', 90, 's'), ('shi', '使', 80, 's'), ('shi', '世', 70, 's'),
                                   ('shi', '市', 60, 's'), ('shi', '式', 50, 's'), ('shi', '师', 40, 's'),
                                   ('shi', '诗', 30, 's'), ('shi', '石', 20, 's'), ('shi', '室', 10, 's'),
+                                  ('wo', '我', 5000, 'w'), ('wo', '窝', 100, 'w'), ('xiang', '想', 3000, 'x'),
+                                  ('xiang', '向', 2000, 'x'), ('hui', '回', 2000, 'h'), ('jia', '家', 3000, 'j'),
+                                  ('xi', '西', 2000, 'x'), ('an', '安', 2000, 'a'), ('xian', '先', 3000, 'x'),
                                   ('lan', '蓝', 500, 'l');
     )SQL";
     char *error = nullptr;
@@ -1021,7 +1265,10 @@ const char *filterFor(const std::string &mode) {
         return "Typing.*:Settings.*";
     }
     if (mode == "stub") {
-        return "Typing.*:StubList.*";
+        return "Typing.*:OneWord.*:StubList.*";
+    }
+    if (mode == "compose") {
+        return "Composing.*";
     }
     if (mode == "none") {
         return "Degraded.*";
@@ -1032,6 +1279,9 @@ const char *filterFor(const std::string &mode) {
     if (mode == "launch") {
         return "Companions.*";
     }
+    if (mode == "installed") {
+        return "Installed.*";
+    }
     return nullptr;
 }
 
@@ -1041,11 +1291,24 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const char *filter = argc >= 3 ? filterFor(argv[1]) : nullptr;
     if (!filter) {
-        fprintf(stderr, "usage: %s real|stub|none|minimal|launch <addon dir> [engine library]\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s real|stub|compose|none|minimal|launch <addon dir> [engine library]\n"
+                "       %s installed <addon dir> <engine home> <Fcitx data dir>\n",
+                argv[0], argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
-    GTEST_FLAG_SET(filter, filter);
+    std::string suites = filter;
+    if (mode == "real" && argc >= 4) {
+        void *engine = dlopen(argv[3], RTLD_NOW | RTLD_LOCAL);
+        if (engine && dlsym(engine, "mirvek_ime_compose")) {
+            suites += ":Composing.*";
+        }
+        if (engine) {
+            dlclose(engine);
+        }
+    }
+    GTEST_FLAG_SET(filter, suites);
 
     char tmpl[] = "/tmp/mirvek-addon-test.XXXXXX";
     if (!mkdtemp(tmpl)) {
@@ -1053,10 +1316,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     const fs::path tmp = tmpl;
-    gEngineHome = tmp / "home";
+    const bool installed = mode == "installed";
+    if (installed && argc < 5) {
+        fprintf(stderr, "installed: give the engine home and the Fcitx data directory\n");
+        return 2;
+    }
+    gEngineHome = installed ? fs::path(argv[3]) : tmp / "home";
     fs::create_directories(gEngineHome);
     fs::create_directories(tmp / "data");
-    if (argc >= 4) {
+    if (argc >= 4 && !installed) {
         fs::copy_file(argv[3], gEngineHome / "libmirvek_ime.so");
     }
     if (mode == "real") {
@@ -1073,7 +1341,7 @@ int main(int argc, char **argv) {
         writeCompanionPrograms(MIRVEK_TEST_HELPER_DIR);
     }
 
-    fcitx::setupTestingEnvironment(MIRVEK_TEST_BINARY_DIR, {argv[2]}, {MIRVEK_TEST_DATA_DIR});
+    fcitx::setupTestingEnvironment(MIRVEK_TEST_BINARY_DIR, {argv[2]}, {installed ? argv[4] : MIRVEK_TEST_DATA_DIR});
     // The user's configuration lives in a temporary home, read and written.
     setenv("FCITX_CONFIG_HOME", (tmp / "config").c_str(), 1);
     unsetenv("SKIP_FCITX_USER_PATH");

@@ -6,6 +6,8 @@
 //   3 legacy   required plus the older optional names: mirvek_ime_classify,
 //              mirvek_ime_to_trad, mirvek_ime_punct and mirvek_ime_script
 //   4 broken   mirvek_ime_learn missing
+//   5 compose  the full shape and mirvek_ime_compose, with canned answers
+//              for the inputs of the composing tests
 // Besides the engine exports, stub_log() tells what the addon called and
 // stub_outstanding() how many result strings were not released yet; the
 // tests reach them by opening the same library.
@@ -73,6 +75,9 @@ std::vector<std::string> dictionary(const std::string &input) {
     if (input == "quote") {
         return {"a\"b\\c", "" /* an empty word is not shown */, "丁"};
     }
+    if (input == "beij") {
+        return {"北京", "背景", "北极"};
+    }
     return {};
 }
 
@@ -137,7 +142,7 @@ STUB_EXPORT void mirvek_ime_learn(void *, const char *key, const char *word) {
 }
 #endif
 
-#if STUB_SHAPE == 1
+#if STUB_SHAPE == 1 || STUB_SHAPE == 5
 // The two calls the addon tests use to look at the shared learned words.
 STUB_EXPORT int32_t mirvek_ime_user_clear(void *) {
     learned.clear();
@@ -164,7 +169,8 @@ STUB_EXPORT int32_t mirvek_ime_classify_with(void *, const char *text, int mode)
     if (n == 1) {
         return 3;
     }
-    return std::string(text) == "hello" ? 2 : 1;
+    const std::string input = text;
+    return input == "hello" || input == "beij" || input == "windows" ? 2 : 1;
 }
 
 STUB_EXPORT void mirvek_ime_punct_reset(void *handle) {
@@ -179,7 +185,7 @@ STUB_EXPORT int32_t mirvek_ime_cycle_script(void *handle) {
 }
 #endif
 
-#if STUB_SHAPE == 1 || STUB_SHAPE == 3
+#if STUB_SHAPE != 2 && STUB_SHAPE != 4
 STUB_EXPORT int32_t mirvek_ime_classify(void *, const char *text) {
     callLog += "classify(" + std::string(text) + ");";
     return 2;
@@ -219,7 +225,7 @@ STUB_EXPORT int32_t mirvek_ime_script(void *handle) {
 // Mode 1 turns 头发 into 頭髮 and mode 2 back; "null" and "empty" probe the
 // addon's handling of a missing or empty answer.
 STUB_EXPORT char *
-#if STUB_SHAPE == 1
+#if STUB_SHAPE != 3
 mirvek_ime_to_script
 #else
 mirvek_ime_to_trad
@@ -243,5 +249,53 @@ mirvek_ime_to_trad
         out = "converted";
     }
     return result(out);
+}
+#endif
+
+#if STUB_SHAPE == 5
+// Taught words first, then the canned candidates of the input, each with the
+// bytes of the input it stands for; any other input answers as the query
+// does, every word standing for all of it.
+STUB_EXPORT char *mirvek_ime_compose(void *, const char *input) {
+    const std::string key = input;
+    callLog += "compose(" + key + ");";
+    struct Entry {
+        const char *input;
+        std::vector<std::pair<std::string, size_t>> candidates;
+    };
+    static const Entry canned[] = {
+        {"woxianghuijia", {{"我想回家", 13}, {"我想", 7}, {"我", 2}, {"窝", 2}}},
+        {"xianghuijia", {{"想回家", 11}, {"想", 5}, {"向", 5}}},
+        {"huijia", {{"回家", 6}, {"回", 3}}},
+        {"xi'an", {{"西安", 5}, {"西", 2}}},
+        {"an", {{"安", 2}}},
+        {"xian", {{"先", 4}, {"西安", 4}}},
+    };
+    std::vector<std::pair<std::string, size_t>> candidates;
+    for (const auto &[k, w] : learned) {
+        if (k == key) {
+            candidates.emplace_back(w, key.size());
+        }
+    }
+    bool found = false;
+    for (const auto &entry : canned) {
+        if (key == entry.input) {
+            candidates.insert(candidates.end(), entry.candidates.begin(), entry.candidates.end());
+            found = true;
+        }
+    }
+    if (!found) {
+        for (const auto &w : dictionary(key)) {
+            candidates.emplace_back(w, key.size());
+        }
+    }
+    std::string json = "[";
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        json += (i ? "," : "");
+        const bool whole = candidates[i].second == key.size();
+        json += R"({"kind":")" + std::string(whole ? "word" : "prefix") + R"(","len":)" +
+                std::to_string(candidates[i].second) + R"(,"word":")" + jsonEscape(candidates[i].first) + "\"}";
+    }
+    return result(json + "]");
 }
 #endif

@@ -1,0 +1,142 @@
+#include "symbolwindow.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "symbols.h"
+
+namespace mirvek::apps {
+
+namespace {
+
+QStringList texts(const QList<Symbol> &symbols) {
+    QStringList list;
+    for (const auto &symbol : symbols) {
+        list << symbol.text;
+    }
+    return list;
+}
+
+} // namespace
+
+SymbolWindow::SymbolWindow(Typer typeInto, const QString &recentPath, QWidget *parent)
+    : QWidget(parent), typeInto_(std::move(typeInto)), recent_(recentPath), search_(new QLineEdit(this)),
+      categories_(new QListWidget(this)), symbols_(new QListWidget(this)), note_(new QLabel(this)) {
+    setWindowTitle(tr("符号大全 — Mirvek"));
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(tr("Search: a symbol, a name (arrow, 箭头, yuan), or a code point (U+2192)"));
+    search_->setClearButtonEnabled(true);
+    categories_->setObjectName(QStringLiteral("categories"));
+    categories_->setFixedWidth(250);
+    symbols_->setObjectName(QStringLiteral("symbols"));
+    symbols_->setViewMode(QListView::IconMode);
+    symbols_->setResizeMode(QListView::Adjust);
+    symbols_->setUniformItemSizes(true);
+    symbols_->setGridSize(QSize(44, 44));
+    symbols_->setMovement(QListView::Static);
+    QFont big = symbols_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    symbols_->setFont(big);
+    note_->setObjectName(QStringLiteral("note"));
+    note_->setWordWrap(true);
+
+    connect(search_, &QLineEdit::textChanged, this, &SymbolWindow::search);
+    connect(categories_, &QListWidget::currentRowChanged, this, &SymbolWindow::showCategory);
+    connect(symbols_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(item->text()); });
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(categories_);
+    body->addWidget(symbols_, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(search_);
+    layout->addLayout(body, 1);
+    layout->addWidget(note_);
+    resize(760, 480);
+
+    fillCategories();
+    categories_->setCurrentRow(0);
+}
+
+QStringList SymbolWindow::shown() const {
+    QStringList list;
+    for (int i = 0; i < symbols_->count(); ++i) {
+        list << symbols_->item(i)->text();
+    }
+    return list;
+}
+
+QString SymbolWindow::note() const { return note_->text(); }
+
+void SymbolWindow::fillCategories() {
+    categories_->clear();
+    if (!recent_.symbols().isEmpty()) {
+        categories_->addItem(tr("最近使用 Recent"));
+    }
+    for (const auto &category : symbolCategories()) {
+        categories_->addItem(category.name);
+    }
+}
+
+void SymbolWindow::showCategory(int row) {
+    if (row < 0) {
+        return;
+    }
+    const bool hasRecent = !recent_.symbols().isEmpty();
+    if (hasRecent && row == 0) {
+        showSymbols(recent_.symbols());
+    } else {
+        showSymbols(texts(symbolCategories().value(row - (hasRecent ? 1 : 0)).symbols));
+    }
+}
+
+void SymbolWindow::search(const QString &query) {
+    if (search_->text() != query) {
+        search_->setText(query); // comes back here through textChanged
+        return;
+    }
+    if (query.trimmed().isEmpty()) {
+        showCategory(categories_->currentRow());
+        return;
+    }
+    const QStringList found = recent_.recentFirst(findSymbols(query));
+    showSymbols(found);
+    if (found.isEmpty()) {
+        note_->setText(tr("No symbol matches %1.").arg(query.trimmed()));
+    }
+}
+
+void SymbolWindow::showSymbols(const QStringList &symbols) {
+    symbols_->clear();
+    for (const QString &symbol : symbols) {
+        auto *item = new QListWidgetItem(symbol, symbols_);
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setToolTip(QStringLiteral("U+%1").arg(symbol.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper());
+    }
+}
+
+void SymbolWindow::choose(const QString &symbol) {
+    const bool hadRecent = !recent_.symbols().isEmpty();
+    recent_.use(symbol);
+    if (!hadRecent) {
+        // The recent list appears as the first category; keep the one shown.
+        const int row = categories_->currentRow();
+        const QSignalBlocker quiet(categories_);
+        fillCategories();
+        categories_->setCurrentRow(row + 1);
+    }
+    if (typeInto_ && typeInto_(symbol)) {
+        note_->setText(tr("Typed %1 into the window you were using.").arg(symbol));
+        return;
+    }
+    QGuiApplication::clipboard()->setText(symbol);
+    note_->setText(tr("Copied %1 to the clipboard; paste it with Ctrl+V. (Typing it straight into the other window "
+                      "needs an X11 session and xdotool.)")
+                       .arg(symbol));
+}
+
+} // namespace mirvek::apps

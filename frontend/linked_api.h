@@ -1,0 +1,39 @@
+// The exports of an engine linked into the program (the command line, the
+// benchmarks), for the shared core. Only for targets that link mirvek_ime.
+#ifndef MIRVEK_FRONTEND_LINKED_API_H
+#define MIRVEK_FRONTEND_LINKED_API_H
+
+#include <dlfcn.h>
+
+#include "frontend/engine.h"
+
+namespace mirvek::frontend {
+
+// Whole-input composing is looked up by name: an engine without it still
+// serves everything else.
+inline EngineApi linkedApi() {
+    return {
+        .load = mirvek_ime_load,
+        .free = mirvek_ime_free,
+        .freeString = mirvek_ime_free_string,
+        .query = mirvek_ime_query,
+        .learn = mirvek_ime_learn,
+        .classify = mirvek_ime_classify,
+        .classifyWith = mirvek_ime_classify_with,
+        .punct = mirvek_ime_punct,
+        .punctReset = mirvek_ime_punct_reset,
+        .toScript = mirvek_ime_to_script,
+        .script = mirvek_ime_script,
+        .cycleScript = mirvek_ime_cycle_script,
+        .compose = reinterpret_cast<ComposeFn>(dlsym(RTLD_DEFAULT, "mirvek_ime_compose")),
+        .setScript = mirvek_ime_set_script,
+        .fuzzy = mirvek_ime_fuzzy,
+        .setFuzzy = mirvek_ime_set_fuzzy,
+        .userRemove = mirvek_ime_user_remove,
+        .addBlacklist = mirvek_ime_add_blacklist,
+    };
+}
+
+} // namespace mirvek::frontend
+
+#endif

@@ -1,0 +1,85 @@
+"""The Debian package made by `cpack -G DEB` from the build in MIRVEK_BUILD_DIR."""
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BUILD_DIR = os.environ["MIRVEK_BUILD_DIR"]
+ADDON_TEST = os.environ["MIRVEK_ADDON_TEST"]
+APPS = os.environ.get("MIRVEK_APPS_BUILT") == "ON"
+
+ENGINE_HOME = "usr/lib/fcitx5/mirvek"
+ADDON_DIR = "usr/lib/x86_64-linux-gnu/fcitx5"
+COMPANIONS = ["mirvek_dict", "mirvek_symbols", "mirvek_about"] if APPS else []
+EXPECTED_FILES = [
+    f"{ENGINE_HOME}/libmirvek_ime.so", f"{ENGINE_HOME}/ciku.db", f"{ENGINE_HOME}/ciku.lm", f"{ADDON_DIR}/libmirvek_fcitx.so",
+    "usr/share/fcitx5/addon/mirvek.conf", "usr/share/fcitx5/inputmethod/mirvek.conf", "usr/bin/mirvek",
+    "usr/share/man/man1/mirvek.1.gz", "usr/share/doc/mirvek/copyright", "usr/share/doc/mirvek/DATA-NOTICES.md",
+    "usr/share/doc/mirvek/README.md", "usr/share/doc/mirvek/fcitx.md",
+] + [f"{ENGINE_HOME}/{program}" for program in COMPANIONS]
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="mirvek-package-")
+        run("cpack", "-G", "DEB", "-B", cls.dir, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"),
+            cwd=BUILD_DIR)
+        found = glob.glob(os.path.join(cls.dir, "*.deb"))
+        assert len(found) == 1, found
+        cls.deb = found[0]
+        cls.root = os.path.join(cls.dir, "root")
+        run("dpkg-deb", "-x", cls.deb, cls.root)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    def test_name_and_control_fields(self):
+        version = run("dpkg-deb", "-f", self.deb, "Version").strip()
+        self.assertEqual(os.path.basename(self.deb), f"mirvek_{version}_amd64.deb")
+        self.assertEqual(run("dpkg-deb", "-f", self.deb, "Package").strip(), "mirvek")
+        self.assertEqual(run("dpkg-deb", "-f", self.deb, "Architecture").strip(), "amd64")
+        depends = {d.split()[0] for d in run("dpkg-deb", "-f", self.deb, "Depends").split(", ")}
+        wanted = {"fcitx5", "libc6", "libstdc++6", "libsqlite3-0"} | ({"libqt6widgets6"} if APPS else set())
+        self.assertLessEqual(wanted, depends)
+        self.assertIn("postrm", run("dpkg-deb", "-I", self.deb))
+
+    def test_holds_everything_under_usr_and_nothing_else(self):
+        listing = run("dpkg-deb", "-c", self.deb).splitlines()
+        paths = [line.split()[-1].lstrip("./") for line in listing if not line.startswith("d")]
+        for path in EXPECTED_FILES:
+            self.assertIn(path, paths)
+        for path in paths:
+            self.assertTrue(path.startswith("usr/"), path)
+            self.assertFalse(path.endswith((".a", "_test")), path)
+
+    def test_installed_command_uses_the_installed_engine_and_dictionary(self):
+        mirvek = os.path.join(self.root, "usr/bin/mirvek")
+        engine = os.path.join(self.root, ENGINE_HOME, "libmirvek_ime.so")
+        for program in [mirvek] + [os.path.join(self.root, ENGINE_HOME, p) for p in COMPANIONS]:
+            libraries = run("ldd", program)
+            self.assertNotIn("not found", libraries, program)
+            loaded = [line.split()[2] for line in libraries.splitlines() if "libmirvek_ime.so =>" in line]
+            # The symbol table has no use for the engine.
+            expected = [] if program.endswith("mirvek_symbols") else [engine]
+            self.assertEqual([os.path.realpath(path) for path in loaded], expected, program)
+        # The command finds the dictionary installed beside the engine by itself.
+        self.assertIn(os.path.join(self.root, ENGINE_HOME, "ciku.db"), run(mirvek, "--help"))
+        out = run(mirvek, "query", "nihao", env=dict(os.environ, MIRVEK_IME_DATA=self.dir))
+        self.assertEqual(out.splitlines()[0].split("\t")[0], "你好")
+
+    def test_installed_addon_types_with_the_installed_engine_and_dictionary(self):
+        subprocess.run([ADDON_TEST, "installed", os.path.join(self.root, ADDON_DIR),
+                        os.path.join(self.root, ENGINE_HOME), os.path.join(self.root, "usr/share/fcitx5")],
+                       check=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
