@@ -36,7 +36,7 @@ struct Key {
 
 class Composer {
 public:
-    explicit Composer(const frontend::Engine &engine) : core_(engine) {}
+    Composer(const frontend::Engine &engine, const frontend::Options &options) : core_(engine, options) {}
 
     void press(const Key &key);
 

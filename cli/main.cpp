@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "engine.h"
 #include "session.h"
+#include "settings.h"
 #include "util/edit_distance.h"
 
 namespace {
@@ -202,6 +203,21 @@ int main(int argc, char **argv) {
     forget->add_option("word", args.text, "The word")->required();
     command(*user, "clear", "Forget every learned word", chosen, args, cmd::user_clear);
 
+    auto *config =
+        app.add_subcommand("config", "Show the input method's settings, shared with Fcitx5 "
+                                     "(~/.config/fcitx5/conf/mirvek.conf)");
+    // Runs after its subcommand's callback: `config set` has chosen already.
+    config->callback([&chosen, &args] {
+        if (!chosen) {
+            chosen = [&args](mirvek_ime *e) { return cmd::config_show(e, args); };
+        }
+    });
+    auto *set = command(*config, "set", "Change one setting", chosen, args, cmd::config_set);
+    set->add_option("name", args.key, "Setting, as mirvek config lists it (PageSize, Fuzzy/l_n, ...)")->required();
+    set->add_option("value", args.text, "New value: a number, true/false, key names such as Control+Shift+F, or "
+                                        "None/Traditional/Simplified")
+        ->required();
+
     word_list_commands(app, cmd::kBlacklist, "Words never offered", chosen, args);
     word_list_commands(app, cmd::kWhitelist, "Words always kept", chosen, args);
 
@@ -235,10 +251,11 @@ int main(int argc, char **argv) {
         if (!engine) {
             return cmd::fail("cannot load the dictionary " + args.db);
         }
+        const auto options = cmd::apply_settings(engine.get());
         if (chosen) {
             return chosen(engine.get());
         }
-        return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get()) : cmd::run_pipe(engine.get(), args.json);
+        return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get(), options) : cmd::run_pipe(engine.get(), args.json);
     } catch (const std::exception &e) {
         return cmd::fail(e.what());
     }

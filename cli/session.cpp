@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char *kHint =
     "mirvek: type pinyin. Space or 1-9 choose, - = or , . page, Return types the letters, Escape clears,\r\n"
-    "Ctrl+T cycles simplified/traditional, Ctrl+D ends and prints the text.\r\n";
+    "Ctrl+T cycles simplified/traditional, Ctrl+Delete removes the page's first candidate for good,\r\n"
+    "Ctrl+D ends and prints the text.\r\n";
 
 // The committed text on one line, line breaks shown as arrows.
 std::string text_line(const Composer &composer) {
@@ -48,9 +49,9 @@ std::string panel_line(const frontend::Composer &composer) {
 
 } // namespace
 
-int run_interactive(mirvek_ime *handle) {
+int run_interactive(mirvek_ime *handle, const frontend::Options &options) {
     const frontend::Engine engine(frontend::linkedApi(), handle);
-    Composer composer(engine);
+    Composer composer(engine, options);
     {
         RawMode raw(STDIN_FILENO);
         if (!raw.ok()) {

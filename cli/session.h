@@ -3,11 +3,13 @@
 // and one line of pinyin in, one line of text out in a pipe.
 #include <mirvek_ime.h>
 
+#include "frontend/composer.h"
+
 namespace mirvek::cli {
 
 // Reads keys from standard input (a terminal), draws on standard error and
 // prints the typed text on standard output at the end. Returns the exit status.
-int run_interactive(mirvek_ime *handle);
+int run_interactive(mirvek_ime *handle, const frontend::Options &options);
 
 // For each line of standard input, prints its best reading as a whole (the
 // line itself when there is none) or, with json, the engine's query answer.

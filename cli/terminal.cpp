@@ -75,6 +75,9 @@ Key escape_sequence(int fd) {
     if (*second == '[' && body == "6~") {
         return Key::of(Key::Kind::PageDown);
     }
+    if (*second == '[' && body == "3;5~") { // Ctrl+Delete
+        return Key::of(Key::Kind::RemoveCandidate);
+    }
     return Key::of(Key::Kind::Other);
 }
 

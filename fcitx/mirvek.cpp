@@ -1,5 +1,6 @@
 #include "mirvek.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -24,13 +25,31 @@ bool hasCommandModifier(const fcitx::Key &key) {
         fcitx::KeyState::Ctrl, fcitx::KeyState::Alt, fcitx::KeyState::Super});
 }
 
-// The composer's view of a key press.
-frontend::Key translate(const fcitx::KeyEvent &keyEvent) {
+// Keys as the settings hold them may be written by hand (Control+Alt+t);
+// the framework delivers them normalised (Control+Alt+T).
+bool matchesAny(const fcitx::Key &key, const fcitx::KeyList &keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](const fcitx::Key &k) {
+        return key.check(k.normalize());
+    });
+}
+
+// The composer's view of a key press; the hotkeys are the user's.
+frontend::Key translate(const fcitx::KeyEvent &keyEvent,
+                        const MirvekConfig &config) {
     using Kind = frontend::Key::Kind;
     const fcitx::Key key = keyEvent.key();
-    if (key.check(FcitxKey_F, fcitx::KeyStates{fcitx::KeyState::Ctrl,
-                                               fcitx::KeyState::Shift})) {
-        return {Kind::CycleScript, 0};
+    const struct {
+        const fcitx::KeyList &keys;
+        Kind kind;
+    } hotkeys[] = {
+        {*config.scriptHotkey, Kind::CycleScript},
+        {*config.punctuationHotkey, Kind::TogglePunctuation},
+        {*config.removeHotkey, Kind::RemoveCandidate},
+    };
+    for (const auto &hotkey : hotkeys) {
+        if (matchesAny(key, hotkey.keys)) {
+            return {hotkey.kind, 0};
+        }
     }
     if (hasCommandModifier(key)) {
         return {Kind::Command, 0};
@@ -88,6 +107,10 @@ MirvekEngineAddon::MirvekEngineAddon(fcitx::Instance *instance)
     const char *home = std::getenv("MIRVEK_IME_HOME");
     const std::string engineHome = home ? home : kDefaultHome;
     engine_.open(engineHome + "/libmirvek_ime.so", engineHome + "/ciku.db");
+    useEngineDefaults(config_, engine_.engine().fuzzyRules(),
+                      engine_.engine().scriptMode());
+    readUserFile(config_);
+    applyConfig(true);
 
     auto &ui = instance_->userInterfaceManager();
     setupAction(ui, dictAction_, "mirvek-dict", "词库管理", "mirvek_dict",
@@ -172,6 +195,35 @@ void MirvekEngineAddon::reset(const fcitx::InputMethodEntry &,
     show(ic);
 }
 
+void MirvekEngineAddon::setConfig(const fcitx::RawConfig &config) {
+    const ScriptMode scriptMode = *config_.scriptMode;
+    config_.load(config, true);
+    // Unwritable, the settings still hold until Fcitx5 stops.
+    saveUserFile(config_);
+    applyConfig(*config_.scriptMode != scriptMode);
+}
+
+void MirvekEngineAddon::reloadConfig() {
+    const ScriptMode scriptMode = *config_.scriptMode;
+    readUserFile(config_);
+    applyConfig(*config_.scriptMode != scriptMode);
+}
+
+void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
+    const auto &engine = engine_.engine();
+    engine.setFuzzyRules(enabledFuzzyRules(config_));
+    if (scriptModeChanged) {
+        engine.setScript(static_cast<int>(*config_.scriptMode));
+    }
+    options_.pageSize = static_cast<size_t>(*config_.pageSize);
+    options_.chinesePunctuation = *config_.chinesePunctuation;
+    instance_->inputContextManager().foreach(
+        [this](fcitx::InputContext *ic) {
+            composer(ic).setOptions(options_);
+            return true;
+        });
+}
+
 frontend::Composer &
 MirvekEngineAddon::composer(fcitx::InputContext *inputContext) {
     return inputContext->propertyFor(&factory_)->composer;
@@ -183,7 +235,14 @@ void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
         return;
     }
     auto *ic = keyEvent.inputContext();
-    const auto outcome = composer(ic).press(translate(keyEvent));
+    const frontend::Key key = translate(keyEvent, config_);
+    const auto outcome = composer(ic).press(key);
+    if (key.kind == frontend::Key::Kind::TogglePunctuation) {
+        // One switch for every input context, as the setting shows it.
+        config_.chinesePunctuation.setValue(
+            composer(ic).options().chinesePunctuation);
+        applyConfig(false);
+    }
     apply(ic, outcome);
     if (outcome.consumed) {
         keyEvent.filterAndAccept();
@@ -269,6 +328,8 @@ void MirvekEngineAddon::cycleScriptAction(fcitx::InputContext *inputContext) {
 }
 
 fcitx::AddonInstance *MirvekFactory::create(fcitx::AddonManager *manager) {
+    // Before the addon exists: its settings are labelled as they are built.
+    fcitx::registerDomain(FCITX_GETTEXT_DOMAIN, MIRVEK_LOCALE_DIR);
     return new MirvekEngineAddon(manager->instance());
 }
 

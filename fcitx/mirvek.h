@@ -18,6 +18,7 @@
 
 #include "frontend/composer.h"
 #include "mirvekengine.h"
+#include "settings/mirvekconfig.h"
 
 namespace mirvek {
 
@@ -58,6 +59,10 @@ public:
     void reset(const fcitx::InputMethodEntry &entry,
                fcitx::InputContextEvent &event) override;
 
+    const fcitx::Configuration *getConfig() const override { return &config_; }
+    void setConfig(const fcitx::RawConfig &config) override;
+    void reloadConfig() override;
+
     // A candidate chosen with the mouse, by its place in the whole list.
     void selectCandidate(fcitx::InputContext *inputContext, size_t index);
 
@@ -67,6 +72,10 @@ private:
     void apply(fcitx::InputContext *inputContext,
                const frontend::Outcome &outcome);
     void show(fcitx::InputContext *inputContext);
+    // Hands the settings to the engine and to every composition; the
+    // starting script mode only when it is new, so that a mode switched by
+    // hotkey survives other changes.
+    void applyConfig(bool scriptModeChanged);
     void cycleScriptAction(fcitx::InputContext *inputContext);
     void setupAction(fcitx::UserInterfaceManager &uiManager,
                      std::unique_ptr<fcitx::SimpleAction> &actionSlot,
@@ -75,6 +84,7 @@ private:
 
     fcitx::Instance *instance_;
     MirvekEngine engine_;
+    MirvekConfig config_;
     frontend::Options options_;
     fcitx::FactoryFor<MirvekState> factory_{[this](fcitx::InputContext &) {
         return new MirvekState(engine_.engine(), options_);

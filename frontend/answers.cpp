@@ -31,4 +31,18 @@ std::vector<Candidate> readCandidates(const std::string &json, std::size_t input
     return candidates;
 }
 
+std::optional<std::vector<std::string>> readNames(const std::string &json) {
+    const auto array = nlohmann::json::parse(json, nullptr, false);
+    if (!array.is_array()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const auto &entry : array) {
+        if (entry.is_string()) {
+            names.push_back(entry.get<std::string>());
+        }
+    }
+    return names;
+}
+
 } // namespace mirvek::frontend

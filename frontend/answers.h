@@ -3,6 +3,7 @@
 #define MIRVEK_FRONTEND_ANSWERS_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct Candidate {
 // `inputLength` bytes. Words that are empty or not strings are skipped, and
 // anything that is not a JSON array reads as no candidates.
 std::vector<Candidate> readCandidates(const std::string &json, std::size_t inputLength);
+
+// A JSON array of names (["z_zh","c_ch"]); entries that are not strings are
+// skipped, and anything that is not an array reads as nullopt.
+std::optional<std::vector<std::string>> readNames(const std::string &json);
 
 } // namespace mirvek::frontend
 

@@ -70,6 +70,8 @@ struct Composer::Rule {
 // The key map, tried in order; the first rule that takes the key decides.
 const Composer::Rule Composer::kRules[] = {
     {is<Kind::CycleScript>, When::Always, &Composer::cycleScriptKey},
+    {is<Kind::TogglePunctuation>, When::Always, &Composer::togglePunctuation},
+    {is<Kind::RemoveCandidate>, When::Composing, &Composer::removeCandidate},
     {is<Kind::Command>, When::Always, &Composer::commandKey},
     {inRange<'A', 'Z'>, When::Idle, &Composer::upperCaseLetter},
     {inRange<'a', 'z'>, When::Always, &Composer::letter},
@@ -142,6 +144,26 @@ Composer::Verdict Composer::cycleScriptKey(const Key &) {
     return Verdict::Consumed;
 }
 
+Composer::Verdict Composer::togglePunctuation(const Key &) {
+    options_.chinesePunctuation = !options_.chinesePunctuation;
+    notice_ = options_.chinesePunctuation ? "中文标点" : "英文标点";
+    outcome_.changed = true;
+    return Verdict::Consumed;
+}
+
+// The letters offered as an English word are no word of the engine's; the
+// list shows the removal at once, on the same page as far as it reaches.
+Composer::Verdict Composer::removeCandidate(const Key &) {
+    const std::size_t index = page_ * options_.pageSize;
+    if (index < candidates_.size() && !candidates_[index].asTyped) {
+        engine_.removeWord(letters_, candidates_[index].word);
+        const std::size_t page = page_;
+        refresh();
+        page_ = std::min(page, std::max<std::size_t>(pageCount(), 1) - 1);
+    }
+    return Verdict::Consumed;
+}
+
 // The shortcut still reaches the application, after the composition.
 Composer::Verdict Composer::commandKey(const Key &) {
     if (composing()) {
@@ -205,6 +227,9 @@ Composer::Verdict Composer::apostrophe(const Key &) {
 }
 
 Composer::Verdict Composer::punctuation(const Key &key) {
+    if (!options_.chinesePunctuation) {
+        return Verdict::NotMine;
+    }
     const std::string mapped = engine_.punct(key.character, false);
     if (mapped.empty()) {
         return Verdict::NotMine;

@@ -26,6 +26,8 @@ struct Key {
         PageUp,
         PageDown,
         CycleScript,
+        TogglePunctuation,
+        RemoveCandidate, // the highlighted one: the first of the page
         Command, // with Ctrl, Alt or Super
         Other,
     };
@@ -36,6 +38,8 @@ struct Key {
 struct Options {
     std::size_t pageSize = 5;
     std::size_t maxCandidates = 50;
+    // Punctuation typed with nothing composed becomes Chinese punctuation.
+    bool chinesePunctuation = true;
 };
 
 // What a key did.
@@ -104,6 +108,8 @@ private:
     };
 
     Verdict cycleScriptKey(const Key &key);
+    Verdict togglePunctuation(const Key &key);
+    Verdict removeCandidate(const Key &key);
     Verdict commandKey(const Key &key);
     Verdict upperCaseLetter(const Key &key);
     Verdict letter(const Key &key);

@@ -1,5 +1,7 @@
 #include "frontend/engine.h"
 
+#include "frontend/answers.h"
+
 namespace mirvek::frontend {
 
 namespace {
@@ -30,6 +32,11 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_script", api.script);
     bind(symbol, "mirvek_ime_cycle_script", api.cycleScript);
     bind(symbol, "mirvek_ime_compose", api.compose);
+    bind(symbol, "mirvek_ime_set_script", api.setScript);
+    bind(symbol, "mirvek_ime_fuzzy", api.fuzzy);
+    bind(symbol, "mirvek_ime_set_fuzzy", api.setFuzzy);
+    bind(symbol, "mirvek_ime_user_remove", api.userRemove);
+    bind(symbol, "mirvek_ime_add_blacklist", api.addBlacklist);
     return api;
 }
 
@@ -102,6 +109,35 @@ int Engine::cycleScript() const {
         return api_.cycleScript(handle_);
     }
     return scriptMode();
+}
+
+void Engine::setScript(int mode) const {
+    if (handle_ && api_.setScript) {
+        api_.setScript(handle_, mode);
+    }
+}
+
+std::optional<std::vector<std::string>> Engine::fuzzyRules() const {
+    if (!handle_ || !api_.fuzzy) {
+        return std::nullopt;
+    }
+    return readNames(take(api_.fuzzy(handle_)));
+}
+
+void Engine::setFuzzyRules(const std::string &rules) const {
+    if (handle_ && api_.setFuzzy) {
+        api_.setFuzzy(handle_, rules.c_str());
+    }
+}
+
+bool Engine::removeWord(const std::string &key, const std::string &word) const {
+    if (!handle_) {
+        return false;
+    }
+    if (api_.userRemove && api_.userRemove(handle_, key.c_str(), word.c_str()) > 0) {
+        return true;
+    }
+    return api_.addBlacklist && api_.addBlacklist(handle_, word.c_str(), "removed while typing") > 0;
 }
 
 } // namespace mirvek::frontend

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace mirvek::frontend {
 
@@ -30,6 +32,11 @@ struct EngineApi {
     decltype(&mirvek_ime_script) script = nullptr;
     decltype(&mirvek_ime_cycle_script) cycleScript = nullptr;
     ComposeFn compose = nullptr;
+    decltype(&mirvek_ime_set_script) setScript = nullptr;
+    decltype(&mirvek_ime_fuzzy) fuzzy = nullptr;
+    decltype(&mirvek_ime_set_fuzzy) setFuzzy = nullptr;
+    decltype(&mirvek_ime_user_remove) userRemove = nullptr;
+    decltype(&mirvek_ime_add_blacklist) addBlacklist = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -65,6 +72,14 @@ public:
     std::string toScript(const std::string &text) const;
     int scriptMode() const;
     int cycleScript() const;
+    void setScript(int mode) const;
+    // The fuzzy rules in effect; nullopt when the engine cannot say.
+    std::optional<std::vector<std::string>> fuzzyRules() const;
+    // Rule names separated by blanks.
+    void setFuzzyRules(const std::string &rules) const;
+    // Takes a word out of the candidates for good: forgotten when it was
+    // taught under `key`, otherwise blacklisted. False when neither worked.
+    bool removeWord(const std::string &key, const std::string &word) const;
 
 private:
     // Copies a result string and releases it; null reads as empty.

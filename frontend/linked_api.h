@@ -26,6 +26,11 @@ inline EngineApi linkedApi() {
         .script = mirvek_ime_script,
         .cycleScript = mirvek_ime_cycle_script,
         .compose = reinterpret_cast<ComposeFn>(dlsym(RTLD_DEFAULT, "mirvek_ime_compose")),
+        .setScript = mirvek_ime_set_script,
+        .fuzzy = mirvek_ime_fuzzy,
+        .setFuzzy = mirvek_ime_set_fuzzy,
+        .userRemove = mirvek_ime_user_remove,
+        .addBlacklist = mirvek_ime_add_blacklist,
     };
 }
 

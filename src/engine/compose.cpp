@@ -319,9 +319,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     const CikuDb::Snapshot snapshot(db);
     if (const CikuDb::DataStamp now = db.data_stamp(); !(now == compose_memory_.stamp)) {
         compose_memory_.stamp = now;
-        compose_memory_.spans.clear();
-        compose_memory_.readings.clear();
-        compose_memory_.decoder.reset();
+        compose_memory_.clear();
     }
     const auto whole_input_words = [&](const std::vector<Candidate> &words) {
         std::vector<ComposeCandidate> out;

@@ -55,6 +55,13 @@ struct ComposeMemory {
     Decoder decoder{kMaxLetters + 1};
     std::unordered_map<std::string, std::vector<Candidate>> spans;
     std::unordered_map<std::string, Reading> readings;
+
+    // Forgets every remembered answer, for when what they were found under changes.
+    void clear() {
+        spans.clear();
+        readings.clear();
+        decoder.reset();
+    }
 };
 
 } // namespace mirvek

@@ -25,6 +25,10 @@ public:
     // fuzzy rules and the script mode from the files beside it.
     static Result<std::unique_ptr<ImeEngine>> create(const std::string &main_path);
 
+    // Replaces the fuzzy rules with the known rule names of a list separated
+    // by commas or white space, in list order; returns how many were taken.
+    std::size_t set_fuzzy_rules(std::string_view names);
+
     // Pinyin candidates for typed letters, ranked for display.
     std::vector<Candidate> query(std::string_view input) const;
     // The same list without its last resort: empty, not the first syllable's

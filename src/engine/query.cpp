@@ -30,7 +30,7 @@ struct FuzzyRule {
     std::array<std::pair<std::string_view, std::string_view>, 2> pairs;
 };
 
-constexpr std::array<FuzzyRule, 10> kFuzzyRules{{
+constexpr std::array<FuzzyRule, 14> kFuzzyRules{{
     {"z_zh", true, {{{"zh", "z"}, {"z", "zh"}}}},
     {"c_ch", true, {{{"ch", "c"}, {"c", "ch"}}}},
     {"s_sh", true, {{{"sh", "s"}, {"s", "sh"}}}},
@@ -41,7 +41,17 @@ constexpr std::array<FuzzyRule, 10> kFuzzyRules{{
     {"ai_an", false, {{{"ai", "an"}, {"an", "ai"}}}},
     {"ian_iang", false, {{{"ian", "iang"}, {"iang", "ian"}}}},
     {"uan_uang", false, {{{"uan", "uang"}, {"uang", "uan"}}}},
+    {"l_n", true, {{{"l", "n"}, {"n", "l"}}}},
+    {"f_h", true, {{{"f", "h"}, {"h", "f"}}}},
+    {"r_l", true, {{{"r", "l"}, {"l", "r"}}}},
+    {"k_g", true, {{{"k", "g"}, {"g", "k"}}}},
 }};
+
+const FuzzyRule *find_fuzzy_rule(std::string_view name) {
+    const auto rule =
+        std::find_if(kFuzzyRules.begin(), kFuzzyRules.end(), [&](const FuzzyRule &r) { return r.name == name; });
+    return rule == kFuzzyRules.end() ? nullptr : &*rule;
+}
 
 // The input followed by the alternatives the fuzzy rules give it, each
 // itself a single syllable of the inventory.
@@ -49,9 +59,8 @@ std::vector<std::string> fuzzy_readings(const Syllables &syllables, const std::v
                                         std::string_view input) {
     std::vector<std::string> readings{std::string(input)};
     for (const std::string &name : rules) {
-        const auto rule = std::find_if(kFuzzyRules.begin(), kFuzzyRules.end(),
-                                       [&](const FuzzyRule &r) { return r.name == name; });
-        if (rule == kFuzzyRules.end()) {
+        const FuzzyRule *rule = find_fuzzy_rule(name);
+        if (rule == nullptr) {
             continue;
         }
         for (const auto &[from, to] : rule->pairs) {
@@ -219,6 +228,23 @@ std::vector<Candidate> first_syllable_fallback(const CikuDb &db, const std::vect
 }
 
 } // namespace
+
+std::size_t ImeEngine::set_fuzzy_rules(std::string_view names) {
+    std::vector<std::string> rules;
+    std::size_t pos = 0;
+    while (pos < names.size()) {
+        const std::size_t end = std::min(names.find_first_of(", \t\r\n\f\v", pos), names.size());
+        const std::string_view name = names.substr(pos, end - pos);
+        if (find_fuzzy_rule(name) != nullptr && std::find(rules.begin(), rules.end(), name) == rules.end()) {
+            rules.emplace_back(name);
+        }
+        pos = end + 1;
+    }
+    fuzzy_rules = std::move(rules);
+    // Remembered readings were found under the old rules.
+    compose_memory_.clear();
+    return fuzzy_rules.size();
+}
 
 std::vector<Candidate> ImeEngine::query(std::string_view input) const {
     const CikuDb::Snapshot snapshot(db);

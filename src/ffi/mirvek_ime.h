@@ -93,6 +93,18 @@ MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input
  * dictionary knows the text (nonzero) and no lookup is made. */
 MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *input, int mode);
 
+/* Settings of this handle; the files beside the dictionary stay as they are. */
+
+/* Replaces the fuzzy-pinyin rules read from fuzzy.txt: rule names separated by
+ * commas or white space, each of z_zh c_ch s_sh an_ang en_eng in_ing un_ong
+ * ai_an ian_iang uan_uang l_n f_h r_l k_g; other names are ignored and an empty
+ * list turns fuzzy readings off. Returns the number of rules now in effect;
+ * 0, with nothing changed, for a null handle or missing rules. */
+MIRVEK_IME_API int32_t mirvek_ime_set_fuzzy(mirvek_ime *handle, const char *rules);
+/* The fuzzy rules in effect, as fuzzy.txt or mirvek_ime_set_fuzzy gave them:
+ * ["z_zh",...]; null for a null handle. */
+MIRVEK_IME_API char *mirvek_ime_fuzzy(mirvek_ime *handle);
+
 /* Other codes and sentences */
 
 /* Keypad digits: candidate array; "[]" when missing. */

@@ -59,7 +59,12 @@ class Fixture(unittest.TestCase):
         with sqlite3.connect(self.db) as con:
             con.executescript(FIXTURE_SQL)
         con.close()
-        self.env = dict(os.environ, MIRVEK_IME_DATA=os.path.join(self.dir, "user"))
+        # The settings file is looked up where Fcitx5 keeps it: here, a fresh one.
+        self.config_file = os.path.join(self.dir, "config", "fcitx5", "conf", "mirvek.conf")
+        self.env = dict(os.environ, MIRVEK_IME_DATA=os.path.join(self.dir, "user"),
+                        XDG_CONFIG_HOME=os.path.join(self.dir, "config"))
+        for inherited in ("FCITX_CONFIG_HOME", "SKIP_FCITX_USER_PATH"):
+            self.env.pop(inherited, None)
 
     def run_cli(self, *args, stdin=b"", exe=MIRVEK):
         argv = [exe, "--db", self.db, *args]
@@ -229,6 +234,78 @@ class Commands(Fixture):
                 out = self.ok(*path, "--help")
                 self.assertIn("Usage: " + " ".join(("mirvek",) + path), out)
 
+
+class Config(Fixture):
+    def settings(self):
+        lines = self.ok("config").splitlines()
+        self.assertEqual(lines[0], "# " + self.config_file)
+        return dict(line.split("=", 1) for line in lines[1:])
+
+    def test_defaults_follow_the_files_beside_the_dictionary(self):
+        shown = self.settings()
+        expected = {"PageSize": "5", "SentenceFirst": "True", "ChinesePunctuation": "True",
+                    "PunctuationHotkey": "Control+period", "ScriptHotkey": "Control+Shift+F",
+                    "ScriptMode": "None", "RemoveCandidateHotkey": "Control+Delete",
+                    "Fuzzy/z_zh": "True", "Fuzzy/s_sh": "True", "Fuzzy/l_n": "False", "Fuzzy/k_g": "False"}
+        self.assertEqual({name: shown[name] for name in expected}, expected)
+        self.assertEqual(len([name for name in shown if name.startswith("Fuzzy/")]), 14)
+        self.assertFalse(os.path.exists(self.config_file), "showing the settings wrote the file")
+
+        dict_dir = os.path.dirname(self.db)
+        with open(os.path.join(dict_dir, "fuzzy.txt"), "w") as f:
+            f.write("l_n\nbogus\n")
+        with open(os.path.join(dict_dir, "traditional.txt"), "w") as f:
+            f.write("t2s\n")
+        shown = self.settings()
+        self.assertEqual([shown["Fuzzy/l_n"], shown["Fuzzy/z_zh"], shown["ScriptMode"]], ["True", "False", "Simplified"])
+        self.assertEqual(json.loads(self.ok("config", "--json"))["Fuzzy/l_n"], "True")
+
+    def test_set_validates_and_keeps_the_other_settings(self):
+        self.assertEqual(self.ok("config", "set", "PageSize", "7"), "PageSize=7\n")
+        self.assertEqual(self.ok("config", "set", "Fuzzy/l_n", "on"), "Fuzzy/l_n=True\n")
+        self.assertEqual(self.ok("config", "set", "ScriptHotkey", "Ctrl+Alt+t Control+F12"),
+                         "ScriptHotkey=Control+Alt+T Control+F12\n")
+        self.assertEqual(self.ok("config", "set", "PunctuationHotkey", ""), "PunctuationHotkey=\n")
+        with open(self.config_file) as f:
+            saved = f.read()
+        rejected = [("PageSize", "11"), ("PageSize", "2"), ("PageSize", "5x"), ("SentenceFirst", "maybe"),
+                    ("ScriptHotkey", "Control+Nonsense"), ("ScriptMode", "traditional"), ("Fuzzy/zz_z", "True"),
+                    ("Nothing", "1")]
+        for name, value in rejected:
+            with self.subTest(name=name, value=value):
+                self.assertIn(name, self.fails("config", "set", name, value))
+        with open(self.config_file) as f:
+            self.assertEqual(f.read(), saved)
+        shown = self.settings()
+        self.assertEqual([shown["PageSize"], shown["Fuzzy/l_n"], shown["ScriptHotkey"], shown["PunctuationHotkey"]],
+                         ["7", "True", "Control+Alt+T Control+F12", ""])
+
+    def test_commands_use_the_users_rules_and_script_mode(self):
+        self.assertEqual(self.words("query", "li"), [])
+        self.ok("config", "set", "Fuzzy/l_n", "true")
+        self.ok("config", "set", "ScriptMode", "Traditional")
+        self.assertEqual(self.words("query", "li")[0], "你")
+        s = Session(self)
+        s.type("zhongguo")
+        s.key(b" ")
+        self.assertEqual(s.end(), (0, "中國\n"))
+
+    def test_a_damaged_file_gives_defaults_for_what_it_spoils(self):
+        os.makedirs(os.path.dirname(self.config_file))
+        with open(self.config_file, "wb") as f:
+            f.write(b"\xff\xfe junk without equals\nPageSize=42\nSentenceFirst=maybe\nUnknown=1\n"
+                    b"ChinesePunctuation=False\n[Fuzzy]\nl_n=True\nz_zh=perhaps\n[ScriptHotkey]\n0=Control+Alt+x\n")
+        shown = self.settings()
+        self.assertEqual([shown[n] for n in ("PageSize", "SentenceFirst", "ChinesePunctuation", "Fuzzy/l_n",
+                                             "Fuzzy/z_zh", "ScriptHotkey")],
+                         ["5", "True", "False", "True", "True", "Control+Alt+x"])
+
+    def test_an_unwritable_configuration_directory_is_reported(self):
+        # A file where the directory should be stops even root from writing.
+        os.makedirs(os.path.dirname(os.path.dirname(self.config_file)))
+        open(os.path.dirname(self.config_file), "w").close()
+        self.assertIn("cannot write", self.fails("config", "set", "PageSize", "6"))
+        self.assertEqual(self.settings()["PageSize"], "5")
 
 NOT_UTF8 = os.fsdecode(b"\xff\xfe")
 

@@ -37,6 +37,8 @@
 #include <fcitx-utils/key.h>
 #include <fcitx-utils/log.h>
 #include <fcitx-utils/testing.h>
+#include <fcitx-config/iniparser.h>
+#include <fcitx-config/rawconfig.h>
 #include <fcitx/action.h>
 #include <fcitx/addonmanager.h>
 #include <fcitx/candidatelist.h>
@@ -59,6 +61,9 @@ namespace {
 
 fcitx::Instance *gInstance = nullptr;
 fcitx::AddonInstance *gFrontend = nullptr;
+fcitx::AddonInstance *gAddon = nullptr;
+// The user's settings file, under a temporary Fcitx5 configuration home.
+fs::path gConfigFile;
 std::vector<std::string> gCommits;
 fs::path gEngineHome;
 // Launch mode: where the companion programs report (MIRVEK_TEST_OUT), first
@@ -81,6 +86,8 @@ public:
         auto load = reinterpret_cast<void *(*)(const char *, int)>(dlsym(library_, "mirvek_ime_load"));
         list_ = reinterpret_cast<char *(*)(void *)>(dlsym(library_, "mirvek_ime_user_list"));
         clear_ = reinterpret_cast<int32_t (*)(void *)>(dlsym(library_, "mirvek_ime_user_clear"));
+        blacklist_ = reinterpret_cast<char *(*)(void *)>(dlsym(library_, "mirvek_ime_get_blacklist"));
+        unblacklist_ = reinterpret_cast<int32_t (*)(void *, const char *)>(dlsym(library_, "mirvek_ime_remove_blacklist"));
         freeString_ = reinterpret_cast<void (*)(char *)>(dlsym(library_, "mirvek_ime_free_string"));
         free_ = reinterpret_cast<void (*)(void *)>(dlsym(library_, "mirvek_ime_free"));
         if (load) {
@@ -120,6 +127,21 @@ public:
         return result;
     }
 
+    // Empties the blacklist; returns what was on it.
+    std::vector<std::string> takeBlacklist() {
+        if (!handle_ || !blacklist_ || !unblacklist_) {
+            ADD_FAILURE() << "engine library cannot list blacklisted words";
+            return {};
+        }
+        char *json = blacklist_(handle_);
+        const auto words = values(json ? json : "", "value");
+        freeString_(json);
+        for (const auto &word : words) {
+            unblacklist_(handle_, word.c_str());
+        }
+        return words;
+    }
+
 private:
     static std::vector<std::string> values(const std::string &json, const std::string &name) {
         std::vector<std::string> out;
@@ -141,6 +163,8 @@ private:
     void *handle_ = nullptr;
     char *(*list_)(void *) = nullptr;
     int32_t (*clear_)(void *) = nullptr;
+    char *(*blacklist_)(void *) = nullptr;
+    int32_t (*unblacklist_)(void *, const char *) = nullptr;
     void (*freeString_)(char *) = nullptr;
     void (*free_)(void *) = nullptr;
 };
@@ -482,6 +506,199 @@ TEST_F(Typing, ScriptActionShowsTheModeItSwitchedTo) {
     for (int i = 0; i < 2; ++i) {
         script->activate(ic);
     }
+}
+
+// ---- Settings: set from the configuration tool or the user's file --------
+
+class Settings : public Typing {
+protected:
+    void TearDown() override {
+        // Back to a missing file: the defaults.
+        fs::remove_all(gConfigFile.parent_path());
+        gAddon->reloadConfig();
+        Typing::TearDown();
+    }
+    // What the configuration tool sends: only the settings it changes here.
+    static void setConfig(const std::map<std::string, std::string> &values) {
+        fcitx::RawConfig raw;
+        for (const auto &[path, value] : values) {
+            raw.setValueByPath(path, value);
+        }
+        gAddon->setConfig(raw);
+    }
+    static std::string savedFile() {
+        std::ifstream in(gConfigFile);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void writeFile(const std::string &text) {
+        fs::create_directories(gConfigFile.parent_path());
+        std::ofstream(gConfigFile, std::ios::binary) << text;
+    }
+    // The whole configuration as the file would hold it.
+    static std::string configText() {
+        fcitx::RawConfig raw;
+        gAddon->getConfig()->save(raw);
+        char *text = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&text, &size);
+        fcitx::writeAsIni(raw, out);
+        fclose(out);
+        std::string result(text, size);
+        free(text);
+        return result;
+    }
+    Strings typed(fcitx::InputContext *ic, const std::string &letters) {
+        type(ic, letters);
+        auto page = shownPage(ic);
+        EXPECT_TRUE(press(ic, "Escape"));
+        return page;
+    }
+};
+
+TEST_F(Settings, SetConfigChangesTheNextCandidateListAndIsSaved) {
+    auto *ic = newInputContext();
+    EXPECT_EQ(typed(ic, "shi").size(), 5u);
+    EXPECT_EQ(typed(ic, "nan"), Strings{"nan"}); // nothing Chinese: only the letters as typed;
+    setConfig({{"PageSize", "3"}, {"Fuzzy/l_n", "True"}});
+    EXPECT_EQ(typed(ic, "shi"), (Strings{"是", "时", "事"}));
+    EXPECT_EQ(typed(ic, "nan"), Strings{"蓝"});
+    // Digits and paging count pages of three.
+    type(ic, "shi");
+    EXPECT_TRUE(press(ic, "period"));
+    EXPECT_TRUE(press(ic, "2"));
+    EXPECT_EQ(takeCommits(), Strings{"使"});
+
+    // The file holds everything, and reading it back changes nothing.
+    const std::string saved = savedFile();
+    EXPECT_NE(saved.find("PageSize=3\n"), std::string::npos) << saved;
+    const size_t fuzzy = saved.find("[Fuzzy]\n"), ruleLN = saved.find("\nl_n=True\n");
+    EXPECT_TRUE(fuzzy != std::string::npos && ruleLN != std::string::npos && ruleLN > fuzzy) << saved;
+    EXPECT_EQ(saved, configText());
+    gAddon->reloadConfig();
+    EXPECT_EQ(configText(), saved);
+    EXPECT_EQ(typed(ic, "shi").size(), 3u);
+
+    // Out of range from the tool: that setting stays as it was.
+    setConfig({{"PageSize", "11"}});
+    EXPECT_EQ(typed(ic, "shi").size(), 5u);
+}
+
+TEST_F(Settings, Hotkeys) {
+    auto *ic = newInputContext();
+    startIdle(ic);
+    // Chinese punctuation toggles; the pairing of quotes carries on.
+    EXPECT_TRUE(press(ic, "comma"));
+    EXPECT_TRUE(press(ic, "Control+period"));
+    EXPECT_EQ(preedit(ic), "英文标点");
+    EXPECT_FALSE(press(ic, "comma"));
+    EXPECT_TRUE(press(ic, "Control+period"));
+    EXPECT_EQ(preedit(ic), "中文标点");
+    EXPECT_TRUE(press(ic, "period"));
+    EXPECT_EQ(takeCommits(), (Strings{"，", "。"}));
+    setConfig({{"ChinesePunctuation", "False"}});
+    EXPECT_FALSE(press(ic, "comma"));
+    EXPECT_EQ(takeCommits(), Strings{});
+
+    // Another script hotkey: Ctrl+Shift+F becomes the application's again.
+    setConfig({{"ScriptHotkey/0", "Control+Alt+t"}, {"PunctuationHotkey/0", "Control+Alt+comma"}});
+    type(ic, "toufa");
+    EXPECT_FALSE(press(ic, "Control+Shift+F"));
+    EXPECT_EQ(takeCommits(), Strings{"头发"});
+    EXPECT_TRUE(press(ic, "Control+Alt+t"));
+    EXPECT_EQ(preedit(ic), "简→繁");
+    EXPECT_FALSE(press(ic, "Control+period"));
+    EXPECT_TRUE(press(ic, "Control+Alt+comma"));
+    EXPECT_EQ(preedit(ic), "中文标点");
+    type(ic, "toufa");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"頭髮"});
+    EXPECT_TRUE(press(ic, "Control+Alt+t"));
+    EXPECT_TRUE(press(ic, "Control+Alt+t"));
+    // The starting mode applies when it is set, not at every change.
+    setConfig({{"ScriptMode", "Simplified"}});
+    EXPECT_TRUE(press(ic, "Control+Alt+t"));
+    EXPECT_EQ(preedit(ic), "不转换");
+    setConfig({{"PageSize", "4"}});
+    type(ic, "toufa");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"头发"});
+}
+
+TEST_F(Settings, RemovingTheHighlightedCandidate) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(probe_->learned(), Strings{"nihao=你好"});
+    takeCommits();
+    // A taught word is forgotten; the dictionary's own word then goes on
+    // the blacklist; each shows at once.
+    type(ic, "nihao");
+    EXPECT_TRUE(press(ic, "Control+Delete"));
+    EXPECT_EQ(probe_->learned(), Strings{});
+    EXPECT_EQ(allCandidates(ic), (Strings{"你好", "拟好"}));
+    EXPECT_TRUE(press(ic, "Control+Delete"));
+    EXPECT_EQ(allCandidates(ic), Strings{"拟好"});
+    EXPECT_EQ(preedit(ic), "ni'hao");
+    EXPECT_EQ(probe_->takeBlacklist(), Strings{"你好"});
+    EXPECT_TRUE(press(ic, "Escape"));
+
+    // On the second page, the page's first word; the page stays.
+    type(ic, "shi");
+    EXPECT_TRUE(press(ic, "period"));
+    EXPECT_TRUE(press(ic, "Control+Delete"));
+    EXPECT_EQ(shownPage(ic), (Strings{"市", "式", "师", "诗", "石"}));
+    EXPECT_EQ(probe_->takeBlacklist(), Strings{"世"});
+    EXPECT_TRUE(press(ic, "Escape"));
+    // English offered as typed is nothing to remove; with nothing composed
+    // the key is the application's.
+    type(ic, "hello");
+    EXPECT_TRUE(press(ic, "Control+Delete"));
+    EXPECT_EQ(allCandidates(ic), Strings{"hello"});
+    EXPECT_TRUE(press(ic, "Escape"));
+    EXPECT_FALSE(press(ic, "Control+Delete"));
+    EXPECT_EQ(probe_->takeBlacklist(), Strings{});
+    EXPECT_EQ(takeCommits(), Strings{});
+
+    setConfig({{"RemoveCandidateHotkey/0", "Control+7"}});
+    type(ic, "shi");
+    EXPECT_FALSE(press(ic, "Control+Delete"));
+    EXPECT_EQ(takeCommits(), Strings{"是"});
+    EXPECT_EQ(probe_->learned(), Strings{"shi=是"});
+    type(ic, "shi");
+    EXPECT_TRUE(press(ic, "Control+7"));
+    EXPECT_EQ(probe_->learned(), Strings{});
+    EXPECT_EQ(probe_->takeBlacklist(), Strings{});
+}
+
+TEST_F(Settings, ADamagedOrMissingFileGivesDefaultsAndIsLeftAlone) {
+    auto *ic = newInputContext();
+    const std::string damaged = "\xff\xfe junk without equals\n[\nPageSize=42\nSentenceFirst=maybe\nUnknown=1\n"
+                                "[Fuzzy]\nl_n=True\nz_zh=perhaps\n[ScriptHotkey]\n0=Control+Alt+x\n";
+    writeFile(damaged);
+    gAddon->reloadConfig();
+    EXPECT_EQ(typed(ic, "shi").size(), 5u);
+    EXPECT_EQ(typed(ic, "nan"), Strings{"蓝"});
+    EXPECT_TRUE(press(ic, "Control+Alt+x"));
+    EXPECT_EQ(preedit(ic), "简→繁");
+    EXPECT_TRUE(press(ic, "Control+Alt+x"));
+    EXPECT_TRUE(press(ic, "Control+Alt+x"));
+    EXPECT_EQ(savedFile(), damaged);
+
+    fs::remove(gConfigFile);
+    gAddon->reloadConfig();
+    EXPECT_EQ(typed(ic, "nan"), Strings{"nan"}); // nothing Chinese: only the letters as typed;
+    EXPECT_FALSE(press(ic, "Control+Alt+x"));
+    EXPECT_FALSE(fs::exists(gConfigFile));
+}
+
+TEST_F(Settings, AnUnwritableConfigurationDirectoryStillChangesTheSettings) {
+    // A file where the directory should be stops even root from writing.
+    fs::create_directories(gConfigFile.parent_path().parent_path());
+    std::ofstream(gConfigFile.parent_path()) << "";
+    auto *ic = newInputContext();
+    setConfig({{"PageSize", "4"}});
+    EXPECT_EQ(typed(ic, "shi").size(), 4u);
+    EXPECT_TRUE(fs::is_regular_file(gConfigFile.parent_path()));
 }
 
 // ---- The full stub only: list handling the fixture cannot show -----------
@@ -1012,7 +1229,8 @@ void writeFixtureDictionary(const fs::path &path) {
                                   ('shi', '诗', 30, 's'), ('shi', '石', 20, 's'), ('shi', '室', 10, 's'),
                                   ('wo', '我', 5000, 'w'), ('wo', '窝', 100, 'w'), ('xiang', '想', 3000, 'x'),
                                   ('xiang', '向', 2000, 'x'), ('hui', '回', 2000, 'h'), ('jia', '家', 3000, 'j'),
-                                  ('xi', '西', 2000, 'x'), ('an', '安', 2000, 'a'), ('xian', '先', 3000, 'x');
+                                  ('xi', '西', 2000, 'x'), ('an', '安', 2000, 'a'), ('xian', '先', 3000, 'x'),
+                                  ('lan', '蓝', 500, 'l');
     )SQL";
     char *error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
@@ -1044,7 +1262,7 @@ void writeCompanionPrograms(const fs::path &dir) {
 
 const char *filterFor(const std::string &mode) {
     if (mode == "real") {
-        return "Typing.*";
+        return "Typing.*:Settings.*";
     }
     if (mode == "stub") {
         return "Typing.*:OneWord.*:StubList.*";
@@ -1124,6 +1342,10 @@ int main(int argc, char **argv) {
     }
 
     fcitx::setupTestingEnvironment(MIRVEK_TEST_BINARY_DIR, {argv[2]}, {installed ? argv[4] : MIRVEK_TEST_DATA_DIR});
+    // The user's configuration lives in a temporary home, read and written.
+    setenv("FCITX_CONFIG_HOME", (tmp / "config").c_str(), 1);
+    unsetenv("SKIP_FCITX_USER_PATH");
+    gConfigFile = tmp / "config" / "conf" / "mirvek.conf";
     setenv("FCITX_CONFIG_DIRS", (tmp / "no-system-config").c_str(), 1);
     setenv("HOME", tmp.c_str(), 0);
     const char *logRule = getenv("MIRVEK_TEST_LOG");
@@ -1140,6 +1362,7 @@ int main(int argc, char **argv) {
         gInstance = &instance;
         gFrontend = instance.addonManager().addon("testfrontend");
         auto *addon = instance.addonManager().addon("mirvek", true);
+        gAddon = addon;
         auto &imManager = instance.inputMethodManager();
         auto group = imManager.currentGroup();
         group.inputMethodList().clear();
