@@ -6,14 +6,14 @@
 #                                        seconds each, 600 by default, keeping
 #                                        what they find in BUILD_DIR/corpus
 #
-# Targets: query learn classify sentence t9 wubi pinyin_for to_script punct
+# Targets: query learn classify sentence compose t9 wubi pinyin_for to_script punct
 # dict_search main_edit extract_words lm_model. BUILD_DIR defaults to build-fuzz.
 # Exits non-zero when any target crashes, leaks, trips a sanitizer or fails
 # one of its checks; the input that did it lands in BUILD_DIR/artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-ALL_TARGETS=(query learn classify sentence t9 wubi pinyin_for to_script punct dict_search main_edit extract_words lm_model)
+ALL_TARGETS=(query learn classify sentence compose t9 wubi pinyin_for to_script punct dict_search main_edit extract_words lm_model)
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 ci=0
 seconds=600

@@ -113,6 +113,17 @@ public:
     // The abbreviation key (first letter of each syllable) of a full-pinyin key.
     static std::string to_jianpin(std::string_view key);
 
+    // Moves whenever what the lookups read may have changed: a commit to
+    // either database by any other connection, or a write through this
+    // store's own user database connection.
+    struct DataStamp {
+        std::int64_t main_version = -1;
+        std::int64_t user_version = -1;
+        std::int64_t user_writes = -1;
+        bool operator==(const DataStamp &) const = default;
+    };
+    DataStamp data_stamp() const;
+
     const db::Connection &main() const { return main_; }
     const db::Connection *user() const { return user_ ? &*user_ : nullptr; }
     // Where the user database lives (empty when it could not be opened).

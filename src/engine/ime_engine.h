@@ -10,6 +10,7 @@
 
 #include "db/ciku_db.h"
 #include "engine/candidates.h"
+#include "engine/compose.h"
 #include "lattice/lattice.h"
 #include "lm/model.h"
 #include "punct/punct.h"
@@ -29,13 +30,23 @@ public:
 
     // Pinyin candidates for typed letters, ranked for display.
     std::vector<Candidate> query(std::string_view input) const;
+    // The same list without its last resort: empty, not the first syllable's
+    // characters, when nothing reads the whole input.
+    std::vector<Candidate> query_words(std::string_view input) const;
     std::int32_t classify_input(std::string_view text) const;
 
     // Words typed as abbreviations, mixed readings or reading prefixes.
     std::vector<Candidate> query_phrase_mixed(std::string_view input) const;
     // Words that can cover input[start, end), for sentence decoding.
     std::vector<Candidate> span_hits(std::string_view input, std::size_t start, std::size_t end) const;
+    // Words that can cover `span`, read as `syllable_count` whole syllables
+    // or, without a count, as initials and syllables mixed.
+    std::vector<Candidate> span_words(std::string_view span, std::optional<std::size_t> syllable_count) const;
     std::vector<Decoded> decode(std::string_view input, int n) const;
+    // Candidates for a whole input typed so far, best first: the sentence
+    // reading, words reading all of it, words reading a leading part. Reuses
+    // what the previous call on this handle looked up and decoded.
+    std::vector<ComposeCandidate> compose(std::string_view input);
 
     std::vector<Candidate> query_t9(std::string_view digits) const;
     std::vector<Candidate> query_wubi(std::string_view code) const;
@@ -58,6 +69,10 @@ public:
 
 private:
     explicit ImeEngine(CikuDb store) : db(std::move(store)) {}
+    // The query's words and the taught words for `letters`, remembered.
+    const ComposeMemory::Reading &reading_of(std::string_view letters);
+
+    ComposeMemory compose_memory_;
 };
 
 } // namespace mirvek

@@ -93,6 +93,21 @@ void collect_texts(std::unordered_set<std::string> &set, const Result<Candidates
 
 std::vector<Candidate> ImeEngine::query(std::string_view input) const {
     const db::ReadTransaction snapshot(db.main());
+    std::vector<Candidate> words = query_words(input);
+    if (!words.empty() || utf8::char_count(input) == 1) {
+        return words;
+    }
+    // Nothing reads the whole input: the characters of its first syllable.
+    const std::vector<std::string> first = syllables.segment(input);
+    if (first.empty()) {
+        return {};
+    }
+    auto found = db.query_pinyin(first.front(), kFallbackLimit);
+    return found ? std::move(found.value()) : std::vector<Candidate>{};
+}
+
+std::vector<Candidate> ImeEngine::query_words(std::string_view input) const {
+    const db::ReadTransaction snapshot(db.main());
     // One typed letter: the best characters beginning with it, and words
     // stored under exactly that letter.
     if (utf8::char_count(input) == 1) {
@@ -156,15 +171,6 @@ std::vector<Candidate> ImeEngine::query(std::string_view input) const {
             map.erase(learned.value);
             user_list.push_back({std::move(learned.value), kUserWordWeight});
         }
-    }
-
-    if (user_list.empty() && map.empty()) {
-        const std::vector<std::string> first = syllables.segment(input);
-        if (first.empty()) {
-            return {};
-        }
-        auto found = db.query_pinyin(first.front(), kFallbackLimit);
-        return found ? std::move(found.value()) : std::vector<Candidate>{};
     }
 
     // Head-set words first, then exact matches, then words before single

@@ -15,11 +15,15 @@ std::vector<Candidate> ImeEngine::span_hits(std::string_view input, std::size_t 
         return {};
     }
     const std::string_view span = input.substr(start, end - start);
-    const std::int64_t limit = span.size() < 3 ? kShortSpanLimit : kSpanLimit;
     const auto split = syllables.segment_full(span);
+    return span_words(span, split ? std::optional(split->size()) : std::nullopt);
+}
+
+std::vector<Candidate> ImeEngine::span_words(std::string_view span, std::optional<std::size_t> syllable_count) const {
+    const std::int64_t limit = span.size() < 3 ? kShortSpanLimit : kSpanLimit;
     // An unsegmentable span (an abbreviation, say) may stand for one
     // character per letter.
-    const std::size_t longest = split ? split->size() : span.size();
+    const std::size_t longest = syllable_count.value_or(span.size());
 
     CandidateMap hits;
     const auto add = [&](const Result<Candidates> &found, bool single_chars_only) {
@@ -41,7 +45,7 @@ std::vector<Candidate> ImeEngine::span_hits(std::string_view input, std::size_t 
     }
     if (span.size() == 1) {
         add(db.query_pinyin_jp(span, kInitialLimit), true);
-    } else if (split) {
+    } else if (syllable_count) {
         add(db.query_pinyin(span, limit), true);
     }
 

@@ -50,6 +50,31 @@ MIRVEK_IME_API void mirvek_ime_free_string(char *s);
 /* Ranked pinyin candidates: [{"weight":N,"word":"..."}...]. Null for a null
  * handle or missing input, "[]" when nothing is found. */
 MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
+/* Candidates for a whole input typed so far, best first:
+ * [{"kind":"sentence"|"word"|"prefix","len":N,"word":"..."}...]. `len` is how
+ * many bytes of `input`, from its start, the candidate stands for; apostrophes
+ * count, and a leading part's own apostrophes that follow it belong to it.
+ * Input of lower-case letters that reads as more than one word gives, in this
+ * order: words the user taught under exactly these letters; "sentence", the
+ * best reading of the whole input; "word"s reading the whole input, in the
+ * query's order (at most 50); then for each leading part ending on a syllable
+ * boundary (every letter for initials), longest first and within 24 letters,
+ * its "prefix" words in the query's order (at most 10 each). Apostrophes
+ * separate syllables (xi'an reads 西安) and always give that list, the sentence
+ * first. A trailing incomplete syllable is read as the beginning of one. Any
+ * other input (one word, a single letter, English, upper case, digits) gives
+ * mirvek_ime_query's list as "word"s with `len` the whole input. A text appears
+ * once per `len`. Null for a null handle or missing input; "[]" when nothing
+ * is found, for apostrophes alone and for input over 1024 bytes.
+ * Each call remembers its lookups and sentence lattice in the handle, so the
+ * next input, when it differs by a letter at the end, costs about the same
+ * whatever its length: the input is split into syllables again (linear in its
+ * length), and only the lattice positions after the first change are
+ * decoded again, each looking back at most 24 letters. An edit in the middle
+ * costs the positions after it. The memory is bounded (the lattice of 1024
+ * letters, 4096 remembered lookups) and is dropped when the dictionary or the
+ * user database changes. */
+MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input);
 /* Teaches `word` under the typed `key`; failures are ignored. */
 MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const char *word);
 /* 0 empty, 1 pinyin, 2 English, 3 single letter; 0 when missing. */

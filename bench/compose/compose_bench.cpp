@@ -1,0 +1,194 @@
+// Types every phrase of the development corpus letter by letter, as a user
+// would, calling what the input method calls per key (compose + classify),
+// and reports:
+// - the time per keystroke (p50, p90, p99, max), on a handle that keeps its
+//   work from one keystroke to the next;
+// - for the phrases typed in full and typed as initials only (the first
+//   letter of each syllable, so zh, ch and sh give z, c and s), how often the
+//   first candidate of the whole input is the phrase ("exact") and the share
+//   of the phrase's characters it has right, position by position: character
+//   i counts when the candidate's character i is the same, summed over all
+//   phrases and divided by the phrases' total length.
+//
+//   mirvek_bench_compose [ciku.db] [dev.tsv]
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mirvek_ime.h"
+#include "util/utf8.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Phrase {
+    std::string hanzi;
+    std::vector<std::string> syllables;
+};
+
+std::vector<Phrase> read_corpus(const std::string &path) {
+    std::vector<Phrase> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos) {
+            continue;
+        }
+        Phrase p{line.substr(0, tab), {}};
+        std::istringstream pinyin(line.substr(tab + 1));
+        for (std::string s; pinyin >> s;) {
+            p.syllables.push_back(s);
+        }
+        if (!p.syllables.empty()) {
+            out.push_back(std::move(p));
+        }
+    }
+    return out;
+}
+
+std::string full_pinyin(const Phrase &p) {
+    std::string out;
+    for (const std::string &s : p.syllables) {
+        out += s;
+    }
+    return out;
+}
+
+std::string initials(const Phrase &p) {
+    std::string out;
+    for (const std::string &s : p.syllables) {
+        out += s.front();
+    }
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+std::string first_candidate(char *json) {
+    std::string first;
+    if (json != nullptr) {
+        const auto list = nlohmann::json::parse(json);
+        if (!list.empty()) {
+            first = list.front()["word"];
+        }
+        mirvek_ime_free_string(json);
+    }
+    return first;
+}
+
+struct Quality {
+    std::size_t exact = 0, phrases = 0, chars_right = 0, chars = 0;
+};
+
+void score(Quality &q, const std::string &phrase, const std::string &first) {
+    const auto want = mirvek::utf8::decode(phrase);
+    const auto got = mirvek::utf8::decode(first);
+    ++q.phrases;
+    q.exact += phrase == first;
+    q.chars += want.size();
+    for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
+        q.chars_right += want[i] == got[i];
+    }
+}
+
+// Types `letters` one key at a time; the times of the keys go to `key_us`
+// when given. Returns the first candidate for the whole input.
+std::string type(mirvek_ime *h, const std::string &letters, std::vector<double> *key_us) {
+    std::string first;
+    for (std::size_t n = 1; n <= letters.size(); ++n) {
+        const std::string typed = letters.substr(0, n);
+        const auto start = Clock::now();
+        char *json = mirvek_ime_compose(h, typed.c_str());
+        (void)mirvek_ime_classify(h, typed.c_str());
+        const auto end = Clock::now();
+        if (key_us != nullptr) {
+            key_us->push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        }
+        if (n == letters.size()) {
+            first = first_candidate(json);
+        } else {
+            mirvek_ime_free_string(json);
+        }
+    }
+    return first;
+}
+
+void report(const char *label, const Quality &q) {
+    const double phrases = std::max<double>(1, static_cast<double>(q.phrases));
+    const double chars = std::max<double>(1, static_cast<double>(q.chars));
+    std::printf("  %-12s exact %5.1f %%   characters right %5.1f %%   (%zu phrases)\n", label,
+                100.0 * static_cast<double>(q.exact) / phrases, 100.0 * static_cast<double>(q.chars_right) / chars,
+                q.phrases);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
+    const std::string corpus = argc > 2 ? argv[2] : std::string(MIRVEK_BENCH_EVAL_DIR) + "/dev.tsv";
+    if (!std::filesystem::is_regular_file(dict)) {
+        std::fprintf(stderr, "no dictionary at %s\n", dict.c_str());
+        return 1;
+    }
+    const auto phrases = read_corpus(corpus);
+    if (phrases.empty()) {
+        std::fprintf(stderr, "no phrases read from %s\n", corpus.c_str());
+        return 1;
+    }
+    // A user data directory of its own, emptied first: runs do not teach each other.
+    const auto scratch = std::filesystem::temp_directory_path() / "mirvek-bench-compose";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    setenv("MIRVEK_IME_DATA", scratch.c_str(), 1);
+
+    mirvek_ime *h = mirvek_ime_load(dict.c_str(), 0);
+    if (h == nullptr) {
+        std::fprintf(stderr, "cannot load %s\n", dict.c_str());
+        return 1;
+    }
+    // Warm the page cache, then measure.
+    for (const Phrase &p : phrases) {
+        type(h, full_pinyin(p), nullptr);
+    }
+    mirvek_ime_free(h);
+    h = mirvek_ime_load(dict.c_str(), 0);
+    if (h == nullptr) {
+        std::fprintf(stderr, "cannot load %s\n", dict.c_str());
+        return 1;
+    }
+
+    std::vector<double> key_us;
+    Quality full, abbreviated;
+    for (const Phrase &p : phrases) {
+        score(full, p.hanzi, type(h, full_pinyin(p), &key_us));
+    }
+    for (const Phrase &p : phrases) {
+        score(abbreviated, p.hanzi, type(h, initials(p), nullptr));
+    }
+    std::printf("per keystroke, compose + classify, %zu keystrokes of %zu phrases typed in full (us):\n",
+                key_us.size(), phrases.size());
+    std::printf("  p50 %.0f   p90 %.0f   p99 %.0f   max %.0f\n", percentile(key_us, 0.5), percentile(key_us, 0.9),
+                percentile(key_us, 0.99), percentile(key_us, 1.0));
+    std::printf("first candidate of the whole input:\n");
+    report("full pinyin", full);
+    report("initials", abbreviated);
+    mirvek_ime_free(h);
+    std::filesystem::remove_all(scratch);
+    return 0;
+}

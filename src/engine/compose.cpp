@@ -1,0 +1,433 @@
+// The candidates for a whole input, typed one key at a time: the sentence
+// decoder's reading of all of it, the words that read all of it and the words
+// that read a leading part, with the work of the previous keystroke reused.
+//
+// Cost per keystroke: the input is split into syllables again (linear in its
+// length), the lattice is decoded again only from the first position whose
+// letters or syllable boundaries changed (each position looks at most
+// kMaxSpan letters back), and only spans and leading parts not met before are
+// looked up in the dictionary. Appending or removing a letter therefore costs
+// about the same at any length; an edit in the middle costs the positions
+// after it.
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "engine/ime_engine.h"
+#include "lang/lang.h"
+#include "util/utf8.h"
+
+namespace mirvek {
+namespace {
+
+constexpr std::size_t kWholeWordLimit = 50;
+constexpr std::size_t kLeadingWordLimit = 10;
+constexpr std::int64_t kShortSpanLimit = 12; // spans of one or two letters
+constexpr std::int64_t kSpanLimit = 6;
+// Rows read for a span ending in an incomplete syllable: longer words share
+// the key prefix and are dropped, so more are read than kept.
+constexpr std::int64_t kIncompleteSpanRows = 30;
+constexpr std::int64_t kTaughtWeight = 100000;
+constexpr std::size_t kMaxSyllable = 6;
+
+using Plan = ComposePlan;
+
+bool is_apostrophe(char c) { return c == '\''; }
+bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+bool begins_some_syllable(const Syllables &syllables, std::string_view text) {
+    const auto &inventory = syllables.inventory();
+    return std::any_of(inventory.begin(), inventory.end(),
+                       [&](std::string_view s) { return s.starts_with(text); });
+}
+
+// Marks the syllable ends of `group` (letters [from, from + size)) as
+// boundaries: the complete split or, for the last group, whole syllables
+// followed by one incomplete syllable. False when neither exists.
+bool mark_syllables(const Syllables &syllables, std::string_view group, std::size_t from, bool last, Plan &plan) {
+    const auto mark_split = [&](std::string_view text, std::size_t at) {
+        const auto split = syllables.segment_full(text);
+        if (!split) {
+            return false;
+        }
+        for (const std::string &s : *split) {
+            at += s.size();
+            plan.marks[at] = Plan::Boundary;
+        }
+        return true;
+    };
+    if (mark_split(group, from)) {
+        return true;
+    }
+    if (!last) {
+        return false;
+    }
+    for (std::size_t tail = 1; tail < kMaxSyllable && tail <= group.size(); ++tail) {
+        const std::string_view head = group.substr(0, group.size() - tail);
+        if (begins_some_syllable(syllables, group.substr(head.size())) &&
+            (head.empty() || mark_split(head, from))) {
+            plan.marks[from + group.size()] = Plan::IncompleteEnd;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Lower-case letters and apostrophes, at least one letter.
+std::optional<Plan> make_plan(const Syllables &syllables, std::string_view input) {
+    Plan plan;
+    std::vector<std::size_t> apostrophes; // letter positions an apostrophe stands before
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (is_apostrophe(input[i])) {
+            apostrophes.push_back(plan.letters.size());
+        } else if (is_lower_letter(input[i])) {
+            plan.offsets.push_back(i);
+            plan.letters += input[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (plan.letters.empty()) {
+        return std::nullopt;
+    }
+    const std::size_t n = plan.letters.size();
+    plan.offsets.push_back(input.size());
+    plan.marks.assign(n + 1, Plan::Inside);
+
+    // Apostrophes split the letters into groups, each read on its own.
+    std::vector<std::size_t> cuts{0};
+    for (const std::size_t a : apostrophes) {
+        if (a > cuts.back() && a < n) {
+            cuts.push_back(a);
+        }
+    }
+    cuts.push_back(n);
+    plan.syllables = true;
+    plan.marks[0] = Plan::Boundary;
+    for (std::size_t g = 0; g + 1 < cuts.size() && plan.syllables; ++g) {
+        const std::string_view group = std::string_view(plan.letters).substr(cuts[g], cuts[g + 1] - cuts[g]);
+        plan.syllables = mark_syllables(syllables, group, cuts[g], g + 2 == cuts.size(), plan);
+    }
+    if (plan.syllables) {
+        plan.ends_before.assign(n + 1, 0);
+        for (std::size_t p = 1; p <= n; ++p) {
+            plan.ends_before[p] = plan.ends_before[p - 1] + (plan.marks[p] != Plan::Inside ? 1 : 0);
+        }
+    } else {
+        plan.marks.assign(n + 1, Plan::Inside);
+        for (std::size_t g = 1; g + 1 < cuts.size(); ++g) {
+            plan.marks[cuts[g]] = Plan::Apostrophe;
+        }
+    }
+    return plan;
+}
+
+// The first position from which two plans' lattices may differ, less one:
+// every span ending at or before it has the same letters, boundaries and
+// reading in both.
+std::size_t unchanged_prefix(const Plan &before, const Plan &now) {
+    if (before.letters.empty() || before.syllables != now.syllables) {
+        return 0;
+    }
+    const std::size_t common = std::min(before.letters.size(), now.letters.size());
+    std::size_t p = 0;
+    while (p < common && before.letters[p] == now.letters[p] && before.marks[p] == now.marks[p]) {
+        ++p;
+    }
+    // Letters [0, p) agree; the mark at p agrees too unless the walk stopped on it.
+    return p > 0 && before.marks[p] != now.marks[p] ? p - 1 : p;
+}
+
+void keep_at_most(std::vector<Candidate> &list, std::int64_t limit) {
+    if (list.size() > static_cast<std::size_t>(limit)) {
+        list.resize(static_cast<std::size_t>(limit));
+    }
+}
+
+} // namespace
+
+const char *kind_name(ComposeCandidate::Kind kind) {
+    switch (kind) {
+    case ComposeCandidate::Kind::Sentence: return "sentence";
+    case ComposeCandidate::Kind::Prefix: return "prefix";
+    case ComposeCandidate::Kind::Word: break;
+    }
+    return "word";
+}
+
+namespace {
+
+// The lattice words of a plan, looked up once per span text and reading and
+// remembered across keystrokes.
+class ComposeSource final : public WordSource {
+public:
+    ComposeSource(const ImeEngine &engine, const CikuDb &db, const Plan &plan, ComposeMemory &memory)
+        : engine_(engine), db_(db), plan_(plan), memory_(memory) {}
+
+    bool open_end(std::size_t end) override {
+        if (plan_.syllables) {
+            return plan_.marks[end] != Plan::Inside;
+        }
+        // Initials and syllables mixed: a word starts wherever such a run to
+        // `end` can, and never reaches back over an apostrophe.
+        first_ = end > kMaxSpan ? end - kMaxSpan : 0;
+        for (std::size_t p = end - 1; p > first_; --p) {
+            if (plan_.marks[p] == Plan::Apostrophe) {
+                first_ = p;
+                break;
+            }
+        }
+        viable_ = engine_.syllables.mixed_viable_starts(std::string_view(plan_.letters).substr(first_, end - first_));
+        return true;
+    }
+
+    const std::vector<Candidate> &words(std::size_t begin, std::size_t end) override {
+        const std::string_view span = std::string_view(plan_.letters).substr(begin, end - begin);
+        if (!plan_.syllables) {
+            if (begin < first_ || !viable_[begin - first_]) {
+                return none_;
+            }
+            return remembered("m", span, [&] {
+                const auto split = engine_.syllables.segment_full(span);
+                return engine_.span_words(span, split ? std::optional(split->size()) : std::nullopt);
+            });
+        }
+        if (plan_.marks[begin] == Plan::Inside) {
+            return none_;
+        }
+        const std::size_t count = plan_.ends_before[end] - plan_.ends_before[begin];
+        if (plan_.marks[end] == Plan::IncompleteEnd) {
+            return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); });
+        }
+        return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(begin, end, count); });
+    }
+
+private:
+    // A span split as its letters split on their own reads like any span of
+    // the decoder; one that apostrophes split otherwise (xi'an) takes only
+    // the words stored under its letters with one character per syllable.
+    std::vector<Candidate> whole_syllable_words(std::size_t begin, std::size_t end, std::size_t count) const {
+        const std::string_view span = std::string_view(plan_.letters).substr(begin, end - begin);
+        const bool apostrophe_inside = plan_.offsets[end - 1] - plan_.offsets[begin] != end - 1 - begin;
+        if (!apostrophe_inside) {
+            return engine_.span_words(span, count);
+        }
+        if (const auto own = engine_.syllables.segment_full(span); own && own->size() == count) {
+            return engine_.span_words(span, count);
+        }
+        std::vector<Candidate> out;
+        if (const auto found = db_.query_phrase(span, kSpanLimit)) {
+            for (const Candidate &c : found.value()) {
+                if (utf8::char_count(c.text) == count) {
+                    out.push_back(c);
+                }
+            }
+        }
+        return out;
+    }
+
+    // Words whose reading begins with `span`: whole syllables, then the
+    // beginning of one more.
+    std::vector<Candidate> incomplete_words(std::string_view span, std::size_t count) const {
+        const std::int64_t limit = span.size() < 3 ? kShortSpanLimit : kSpanLimit;
+        if (count == 1) {
+            auto found = db_.query_pinyin_prefix_top(span, limit);
+            return found ? std::move(found.value()) : std::vector<Candidate>{};
+        }
+        std::vector<Candidate> out;
+        if (const auto found = db_.query_phrase_by_key_prefix(span, kIncompleteSpanRows)) {
+            for (const Candidate &c : found.value()) {
+                if (utf8::char_count(c.text) == count) {
+                    out.push_back(c);
+                }
+            }
+        }
+        keep_at_most(out, limit);
+        return out;
+    }
+
+    // The words of one span as `lookup` gives them, with the words the user
+    // taught under exactly its letters added.
+    template <class Lookup>
+    const std::vector<Candidate> &remembered(const std::string &reading, std::string_view span, Lookup &&lookup) {
+        std::string key = reading;
+        key.append(1, '\0').append(span);
+        if (const auto found = memory_.spans.find(key); found != memory_.spans.end()) {
+            return found->second;
+        }
+        CandidateMap words;
+        for (const Candidate &c : lookup()) {
+            upsert(words, c.text, c.weight);
+        }
+        for (const LearnedWord &taught : db_.user_words_for(span)) {
+            upsert(words, taught.value, kTaughtWeight);
+        }
+        if (memory_.spans.size() >= ComposeMemory::kMaxEntries) {
+            memory_.spans.clear();
+        }
+        return memory_.spans.emplace(std::move(key), sorted_by_weight(words)).first->second;
+    }
+
+    const ImeEngine &engine_;
+    const CikuDb &db_;
+    const Plan &plan_;
+    ComposeMemory &memory_;
+    std::size_t first_ = 0;
+    std::vector<char> viable_;
+    const std::vector<Candidate> none_;
+};
+
+// Collects candidates in order, each text once per length.
+class CandidateList {
+public:
+    void add(ComposeCandidate::Kind kind, std::size_t len, const std::string &word) {
+        if (seen_.insert(std::to_string(len).append(1, '\0').append(word)).second) {
+            list_.push_back({kind, len, word});
+        }
+    }
+    std::vector<ComposeCandidate> take() { return std::move(list_); }
+
+private:
+    std::vector<ComposeCandidate> list_;
+    std::unordered_set<std::string> seen_;
+};
+
+} // namespace
+
+const ComposeMemory::Reading &ImeEngine::reading_of(std::string_view letters) {
+    const std::string key(letters);
+    if (const auto found = compose_memory_.readings.find(key); found != compose_memory_.readings.end()) {
+        return found->second;
+    }
+    ComposeMemory::Reading reading{query_words(letters), {}};
+    for (LearnedWord &taught : db.user_words_for(letters)) {
+        reading.taught.push_back(std::move(taught.value));
+    }
+    if (compose_memory_.readings.size() >= ComposeMemory::kMaxEntries) {
+        compose_memory_.readings.clear();
+    }
+    return compose_memory_.readings.emplace(key, std::move(reading)).first->second;
+}
+
+std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
+    using Kind = ComposeCandidate::Kind;
+    if (input.empty() || input.size() > ComposeMemory::kMaxLetters) {
+        return {};
+    }
+    // One read transaction on each database: the file locks are taken once
+    // per keystroke, not once per lookup.
+    const db::ReadTransaction snapshot(db.main());
+    const std::optional<db::ReadTransaction> user_snapshot =
+        db.user() ? std::optional<db::ReadTransaction>(std::in_place, *db.user()) : std::nullopt;
+    if (const CikuDb::DataStamp now = db.data_stamp(); !(now == compose_memory_.stamp)) {
+        compose_memory_.stamp = now;
+        compose_memory_.spans.clear();
+        compose_memory_.readings.clear();
+        compose_memory_.decoder.reset();
+    }
+    const auto whole_input_words = [&](const std::vector<Candidate> &words) {
+        std::vector<ComposeCandidate> out;
+        for (const Candidate &c : words) {
+            out.push_back({Kind::Word, input.size(), c.text});
+        }
+        return out;
+    };
+    const auto as_query = [&](std::string_view text) { return whole_input_words(query(text)); };
+
+    std::optional<Plan> plan = make_plan(syllables, input);
+    // Anything but lower-case letters and apostrophes, and single letters,
+    // are what the query makes of them.
+    if (!plan) {
+        return std::all_of(input.begin(), input.end(), is_apostrophe) ? std::vector<ComposeCandidate>{}
+                                                                      : as_query(input);
+    }
+    const std::string &letters = plan->letters;
+    const std::size_t n = letters.size();
+    if (n == 1) {
+        return as_query(letters);
+    }
+    // Letters that are no pinyin as typed so far, and not initials alone,
+    // are an English word.
+    const bool initials_only = std::none_of(letters.begin(), letters.end(),
+                                            [](char c) { return std::strchr("aeiouv", c) != nullptr; });
+    if (!plan->syllables && !initials_only && classify_input(letters) == lang::English) {
+        return as_query(letters);
+    }
+
+    ComposeSource source(*this, db, *plan, compose_memory_);
+    const WordWeightScorer scorer(plan->syllables);
+    const std::size_t unchanged = unchanged_prefix(compose_memory_.plan, *plan);
+    const std::vector<Decoded> decoded = compose_memory_.decoder.decode(n, unchanged, source, scorer, 1);
+    compose_memory_.plan = *plan;
+
+    const bool apostrophes = n != input.size();
+    const ComposeMemory::Reading whole = reading_of(letters);
+    // A reading of several words whose text is also one word is that word.
+    const bool several_words =
+        !decoded.empty() && decoded.front().nwords >= 2 &&
+        std::none_of(whole.words.begin(), whole.words.end(),
+                     [&](const Candidate &c) { return c.text == decoded.front().sentence; });
+    if (!several_words && !apostrophes) {
+        // The query's own list; its last resort only when nothing else is found.
+        return whole.words.empty() ? as_query(letters) : whole_input_words(whole.words);
+    }
+
+    // A word reads letters [0, end) when it has one character per syllable,
+    // or, for initials and mixed input, no more than one per letter; words
+    // the user taught under those letters always do.
+    const auto reads = [&](const ComposeMemory::Reading &r, const Candidate &c, std::size_t end) {
+        if (std::find(r.taught.begin(), r.taught.end(), c.text) != r.taught.end()) {
+            return true;
+        }
+        const std::size_t chars = utf8::char_count(c.text);
+        return plan->syllables ? chars >= plan->ends_before[end] && (end == n || chars == plan->ends_before[end])
+                               : chars <= end;
+    };
+
+    // Apostrophes may split letters otherwise than they split on their own;
+    // the query knows nothing of that, the lattice's words do.
+    const auto words_for = [&](std::size_t end) -> const std::vector<Candidate> & {
+        const ComposeMemory::Reading &r = reading_of(std::string_view(letters).substr(0, end));
+        if (plan->syllables && plan->offsets[end - 1] - plan->offsets[0] >= end) {
+            source.open_end(end);
+            return source.words(0, end);
+        }
+        return r.words;
+    };
+
+    CandidateList list;
+    if (apostrophes) {
+        for (LearnedWord &taught : db.user_words_for(input)) {
+            list.add(Kind::Word, input.size(), taught.value);
+        }
+    }
+    for (const std::string &taught : whole.taught) {
+        list.add(Kind::Word, input.size(), taught);
+    }
+    if (!decoded.empty()) {
+        list.add(Kind::Sentence, input.size(), decoded.front().sentence);
+    }
+    std::size_t taken = 0;
+    for (const Candidate &c : words_for(n)) {
+        if (taken < kWholeWordLimit && reads(whole, c, n)) {
+            list.add(Kind::Word, input.size(), c.text);
+            ++taken;
+        }
+    }
+    for (std::size_t end = std::min(n - 1, kMaxSpan); end > 0; --end) {
+        if (plan->syllables && plan->marks[end] == Plan::Inside) {
+            continue;
+        }
+        const ComposeMemory::Reading &part = reading_of(std::string_view(letters).substr(0, end));
+        taken = 0;
+        for (const Candidate &c : words_for(end)) {
+            if (taken < kLeadingWordLimit && reads(part, c, end)) {
+                list.add(Kind::Prefix, plan->offsets[end], c.text);
+                ++taken;
+            }
+        }
+    }
+    return list.take();
+}
+
+} // namespace mirvek

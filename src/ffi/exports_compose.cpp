@@ -1,0 +1,23 @@
+// The candidates for a whole input, typed one key at a time.
+#include "ffi/boundary.h"
+
+using namespace mirvek;
+using namespace mirvek::ffi;
+
+extern "C" {
+
+MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input) {
+    return guarded<char *>(nullptr, [&]() -> char * {
+        const auto text = arg(input);
+        if (!text || handle == nullptr) {
+            return nullptr;
+        }
+        nlohmann::json out = nlohmann::json::array();
+        for (const ComposeCandidate &c : engine(handle)->compose(*text)) {
+            out.push_back({{"kind", kind_name(c.kind)}, {"len", c.len}, {"word", c.word}});
+        }
+        return json_result(out);
+    });
+}
+
+} // extern "C"

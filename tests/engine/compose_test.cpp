@@ -1,0 +1,152 @@
+// Composing whole inputs: the order and length of the candidates, apostrophes,
+// taught words, the query's list for one word, empty answers, and the work
+// kept from one keystroke to the next giving what a fresh handle gives.
+#include <nlohmann/json.hpp>
+
+#include "fixture.h"
+#include "mirvek_ime.h"
+
+namespace mirvek::test {
+namespace {
+
+struct Shown {
+    std::string kind;
+    std::size_t len;
+    std::string word;
+    bool operator==(const Shown &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Shown &s) {
+    return out << s.kind << "/" << s.len << "/" << s.word;
+}
+
+std::vector<Shown> parse(const std::optional<std::string> &text) {
+    std::vector<Shown> out;
+    if (text) {
+        for (const auto &c : nlohmann::json::parse(*text)) {
+            out.push_back({c["kind"], c["len"], c["word"]});
+        }
+    }
+    return out;
+}
+
+class Compose : public LoadedFixture {
+protected:
+    std::vector<Shown> compose(const std::string &input, mirvek_ime *h = nullptr) {
+        return parse(take(mirvek_ime_compose(h ? h : handle_, input.c_str())));
+    }
+    // The query's list as compose gives it for a whole input.
+    std::vector<Shown> as_query(const std::string &input, std::size_t len) {
+        std::vector<Shown> out;
+        for (const auto &c : nlohmann::json::parse(*take(mirvek_ime_query(handle_, input.c_str())))) {
+            out.push_back({"word", len, c["word"]});
+        }
+        return out;
+    }
+};
+
+TEST_F(Compose, SeveralWordsGiveTheSentenceThenWholeThenLeadingWords) {
+    struct Case {
+        const char *input;
+        std::vector<Shown> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nihaozhongguo",
+         {{"sentence", 13, "你好中国"}, {"prefix", 5, "你好"}, {"prefix", 5, "拟好"}, {"prefix", 2, "你"},
+          {"prefix", 2, "尼"}, {"prefix", 2, "泥"}}},
+        // The last syllable is still being typed: read as its beginning.
+        {"nihaozh",
+         {{"sentence", 7, "你好中"}, {"prefix", 5, "你好"}, {"prefix", 5, "拟好"}, {"prefix", 2, "你"},
+          {"prefix", 2, "尼"}, {"prefix", 2, "泥"}}},
+        // Apostrophes separate syllables and count in every length.
+        {"xi'an", {{"sentence", 5, "西安"}, {"prefix", 3, "西"}}},
+        {"ni'hao'", {{"sentence", 7, "你好"}, {"word", 7, "拟好"}, {"prefix", 3, "你"}, {"prefix", 3, "尼"},
+                     {"prefix", 3, "泥"}}},
+        {"wo'men'", {{"sentence", 7, "我们"}, {"prefix", 3, "我"}}},
+        // Initials: a word per letter or per run of letters.
+        {"zgwm", {{"sentence", 4, "中国我们"}, {"prefix", 2, "中国"}, {"prefix", 2, "这个"}, {"prefix", 2, "资格"},
+                  {"prefix", 2, "中共"}, {"prefix", 1, "中"}, {"prefix", 1, "张"}, {"prefix", 1, "种"},
+                  {"prefix", 1, "脏"}, {"prefix", 1, "赞"}}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(compose(c.input), c.expected) << c.input;
+    }
+}
+
+TEST_F(Compose, OneWordEnglishAndSingleLettersGiveTheQuerysList) {
+    for (const char *input : {"nihao", "zhongguo", "xian", "n", "thanks", "NiHao", "ni3hao", "你好", "beij"}) {
+        EXPECT_EQ(compose(input), as_query(input, std::string(input).size())) << input;
+    }
+    // A single letter behind apostrophes is still that letter.
+    EXPECT_EQ(compose("'n'"), as_query("n", 3));
+}
+
+TEST_F(Compose, TaughtWordsComeFirstAndJoinTheLattice) {
+    // Taught under a leading part: first of that part, and a word of the sentence.
+    mirvek_ime_learn(handle_, "nihao", "妮好");
+    mirvek_ime_learn(handle_, "zhongguo", "忠国");
+    auto list = compose("nihaozhongguo");
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list[0], (Shown{"sentence", 13, "妮好忠国"}));
+    EXPECT_EQ(list[1], (Shown{"prefix", 5, "妮好"}));
+    // Taught under exactly these letters: first; a word that reads the whole
+    // input makes it one word, whose list is the query's.
+    mirvek_ime_learn(handle_, "nihaozhongguo", "你好中国人");
+    EXPECT_EQ(compose("nihaozhongguo"), as_query("nihaozhongguo", 13));
+    EXPECT_EQ(compose("nihaozhongguo").front(), (Shown{"word", 13, "你好中国人"}));
+    // Under the letters as typed, apostrophes and all.
+    mirvek_ime_learn(handle_, "xi'an", "西岸");
+    list = compose("xi'an");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (Shown{"word", 5, "西岸"}));
+    EXPECT_EQ(list[1], (Shown{"sentence", 5, "西安"}));
+}
+
+TEST_F(Compose, MissingOrNothingFound) {
+    EXPECT_EQ(take(mirvek_ime_compose(nullptr, "nihao")), std::nullopt);
+    EXPECT_EQ(take(mirvek_ime_compose(handle_, nullptr)), std::nullopt);
+    EXPECT_EQ(take(mirvek_ime_compose(handle_, "ni\xE4\xB8")), std::nullopt);
+    for (const std::string &input : std::vector<std::string>{"", "'", "''", "iii", std::string(1025, 'a')}) {
+        EXPECT_EQ(take(mirvek_ime_compose(handle_, input.c_str())), "[]") << input.size();
+    }
+    // Keys in ascending order, text raw.
+    EXPECT_EQ(take(mirvek_ime_compose(handle_, "xi'an")),
+              R"([{"kind":"sentence","len":5,"word":"西安"},{"kind":"prefix","len":3,"word":"西"}])");
+}
+
+TEST_F(Compose, KeptWorkGivesWhatAFreshHandleGives) {
+    std::string long_input;
+    for (int i = 0; i < 40; ++i) {
+        long_input += i % 2 ? "zhongguo" : "nihao'";
+    }
+    // Each sequence is typed on one handle; every step is compared with a
+    // handle that never saw the steps before.
+    const std::vector<std::vector<std::string>> sequences = {
+        {"n", "ni", "nih", "niha", "nihao", "nihaoz", "nihaozh", "nihaozho", "nihaozhon", "nihaozhong", "nihaozhongg",
+         "nihaozhonggu", "nihaozhongguo"},
+        {"nihaozhongguo", "nihaozhonggu", "nihaozhongg", "nihaozhong", "nihaozhon", "nihaozhong", "nihaozhongguo"},
+        // Edits in the middle, apostrophes coming and going, initials and back.
+        {"nihaozhongguo", "nizhongguo", "nihaozhongguo", "ni'haozhongguo", "nihaozhongguo", "xi'an", "xian",
+         "xi'an'", "zgwm", "zgwomen", "womenzg", "wmzg", "women"},
+        {long_input.substr(0, 200), long_input.substr(0, 201), long_input.substr(0, 199), long_input,
+         long_input.substr(0, 150) + "zg" + long_input.substr(150)},
+    };
+    for (const auto &sequence : sequences) {
+        mirvek_ime *typed = mirvek_ime_load(dict_path().c_str(), 0);
+        ASSERT_NE(typed, nullptr);
+        for (const std::string &input : sequence) {
+            mirvek_ime *fresh = mirvek_ime_load(dict_path().c_str(), 0);
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_EQ(compose(input, typed), compose(input, fresh)) << input;
+            mirvek_ime_free(fresh);
+        }
+        mirvek_ime_free(typed);
+    }
+    // A word taught between two keystrokes shows at once.
+    EXPECT_EQ(compose("zhongguo").front().word, "中国");
+    mirvek_ime_learn(handle_, "zhongguo", "忠国");
+    EXPECT_EQ(compose("zhongguo").front().word, "忠国");
+}
+
+} // namespace
+} // namespace mirvek::test

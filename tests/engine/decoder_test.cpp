@@ -1,0 +1,126 @@
+// The decoder as a component: words and scores come from test doubles, no
+// dictionary involved.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "lattice/decoder.h"
+
+namespace mirvek::test {
+namespace {
+
+// Words by span, and a count of the spans asked for.
+class TableSource final : public WordSource {
+public:
+    explicit TableSource(std::map<std::pair<std::size_t, std::size_t>, std::vector<Candidate>> table)
+        : table_(std::move(table)) {}
+    bool open_end(std::size_t) override { return true; }
+    const std::vector<Candidate> &words(std::size_t begin, std::size_t end) override {
+        ++asked;
+        const auto found = table_.find({begin, end});
+        return found == table_.end() ? none_ : found->second;
+    }
+    int asked = 0;
+
+private:
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<Candidate>> table_;
+    const std::vector<Candidate> none_;
+};
+
+// The weight is the score; a word after the word whose weight is in
+// `bonus_after` earns the bonus. The history holds the last word's weight,
+// as an n-gram model would hold its id.
+class PairScorer final : public Scorer {
+public:
+    PairScorer(std::int64_t first, std::int64_t second, double bonus) : first_(first), second_(second), bonus_(bonus) {}
+    double score(const History &before, const Candidate &word, std::size_t, History &after) const override {
+        after.words = {before.words[1], static_cast<std::uint32_t>(word.weight)};
+        const bool pair = before.words[1] == first_ && word.weight == second_;
+        return static_cast<double>(word.weight) + (pair ? bonus_ : 0.0);
+    }
+
+private:
+    std::int64_t first_, second_;
+    double bonus_;
+};
+
+std::vector<std::string> sentences(const std::vector<Decoded> &decoded) {
+    std::vector<std::string> out;
+    for (const Decoded &d : decoded) {
+        out.push_back(d.sentence);
+    }
+    return out;
+}
+
+TEST(Decoder, PairScoresFlipTheChoiceAndHistoriesStayApart) {
+    // 甲 (3) beats 乙 (2) alone; 乙丙 earns a pair bonus that makes 乙丙 best.
+    const std::map<std::pair<std::size_t, std::size_t>, std::vector<Candidate>> table = {
+        {{0, 1}, {{"甲", 3}, {"乙", 2}}},
+        {{1, 2}, {{"丙", 1}}},
+        // The same text 乙丙 once more, as one word with another history.
+        {{0, 2}, {{"乙丙", 0}}},
+    };
+    struct Case {
+        const char *name;
+        double bonus;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no bonus: words alone", 0.0, {"甲丙", "乙丙"}},
+        {"pair bonus flips the first word", 5.0, {"乙丙", "甲丙"}},
+    };
+    for (const Case &c : cases) {
+        TableSource source(table);
+        Decoder decoder(kMaxSpan + 1);
+        EXPECT_EQ(sentences(decoder.decode(2, 0, source, PairScorer(2, 1, c.bonus), 4)), c.expected) << c.name;
+    }
+
+    // The beam keeps 乙丙 twice at position 2 (two histories); the answer
+    // names each text once, with the better score.
+    TableSource source(table);
+    Decoder decoder(kMaxSpan + 1);
+    const auto decoded = decoder.decode(2, 0, source, PairScorer(2, 1, 5.0), 4);
+    ASSERT_EQ(decoded.size(), 2u);
+    EXPECT_EQ(decoded[0].score, 2 + 1 + 5.0);
+    EXPECT_EQ(decoded[0].nwords, 2u);
+
+    std::vector<Hyp> beam;
+    push_beam(beam, {"乙丙", 8.0, 2, History{{2, 1}}});
+    push_beam(beam, {"乙丙", 0.0, 1, History{{0, 0}}});
+    push_beam(beam, {"乙丙", 1.0, 1, History{{0, 0}}});
+    ASSERT_EQ(beam.size(), 2u);
+    EXPECT_EQ(beam[1].score, 1.0);
+}
+
+TEST(Decoder, ResumesAfterTheUnchangedPositionsWithTheSameAnswers) {
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<Candidate>> table;
+    for (std::size_t b = 0; b < 60; ++b) {
+        table[{b, b + 1}] = {{"一", 1}, {"二", 2}};
+        table[{b, b + 2}] = {{"三", 4}};
+    }
+    const PairScorer scorer(2, 1, 3.0);
+    for (const std::size_t ring : {kMaxSpan + 1, std::size_t{100}}) {
+        Decoder kept(ring);
+        TableSource first(table);
+        (void)kept.decode(50, 0, first, scorer, 4);
+        struct Step {
+            std::size_t length, unchanged;
+        };
+        // Append, remove, and a change far back (which a short ring no longer holds).
+        for (const Step step : {Step{51, 50}, Step{49, 49}, Step{52, 49}, Step{52, 3}, Step{20, 20}}) {
+            TableSource resumed_source(table), fresh_source(table);
+            Decoder fresh(ring);
+            const auto resumed = kept.decode(step.length, step.unchanged, resumed_source, scorer, 4);
+            const auto expected = fresh.decode(step.length, 0, fresh_source, scorer, 4);
+            EXPECT_EQ(sentences(resumed), sentences(expected)) << step.length << " " << ring;
+            // A change near the end asks for the spans after it only, when
+            // the ring still holds the beams they start from.
+            if (ring > kMaxSpan + 1 && step.unchanged >= 49) {
+                EXPECT_LT(resumed_source.asked, fresh_source.asked / 10) << step.length << " " << ring;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace mirvek::test
