@@ -10,8 +10,13 @@
 //   i counts when the candidate's character i is the same, summed over all
 //   phrases and divided by the phrases' total length.
 //
+// - the time to load a handle (dictionary and language model) and the peak
+//   resident memory of the whole run.
+//
 //   mirvek_bench_compose [ciku.db] [dev.tsv]
 #include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -167,7 +172,9 @@ int main(int argc, char **argv) {
         type(h, full_pinyin(p), nullptr);
     }
     mirvek_ime_free(h);
+    const auto load_start = Clock::now();
     h = mirvek_ime_load(dict.c_str(), 0);
+    const double load_ms = std::chrono::duration<double, std::milli>(Clock::now() - load_start).count();
     if (h == nullptr) {
         std::fprintf(stderr, "cannot load %s\n", dict.c_str());
         return 1;
@@ -188,6 +195,10 @@ int main(int argc, char **argv) {
     std::printf("first candidate of the whole input:\n");
     report("full pinyin", full);
     report("initials", abbreviated);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("load %.1f ms (page cache warm)   peak resident memory %.1f MB\n", load_ms,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
     mirvek_ime_free(h);
     std::filesystem::remove_all(scratch);
     return 0;

@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
     const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
     const char *corpus = argc > 2 ? argv[2] : MIRVEK_BENCH_DEV_TSV;
     auto engine = ImeEngine::create(dict);
-    if (!engine || !(*engine)->language_model) {
+    if (!engine || !(*engine)->language_model()) {
         std::fprintf(stderr, "no engine or no language model beside %s\n", dict.c_str());
         return 1;
     }
@@ -144,7 +144,7 @@ int main(int argc, char **argv) {
     std::printf("%zu phrases\n", cases.size());
     for (const double dictionary : {0.0, 0.1, 0.2, 0.35, 0.5}) {
         for (const double unknown : {0.0, 2.0, 5.0}) {
-            const lm::Scorer scorer(*(*engine)->language_model, lm::ScorerWeights{1.0, dictionary, unknown});
+            const lm::Scorer scorer(*(*engine)->language_model(), lm::ScorerWeights{1.0, dictionary, unknown});
             double exact[2] = {0, 0}, right[2] = {0, 0};
             for (const Case &c : cases) {
                 for (int kind = 0; kind < 2; ++kind) {

@@ -104,7 +104,7 @@ Result<std::unique_ptr<ImeEngine>> ImeEngine::create(const std::string &main_pat
         return store.failure();
     }
     std::unique_ptr<ImeEngine> engine(new ImeEngine(std::move(store.value())));
-    engine->language_model = lm::open_beside(main_path);
+    engine->set_language_model(lm::open_beside(main_path));
     return engine;
 }
 

@@ -63,7 +63,10 @@ public:
     Syllables syllables;
     std::vector<std::string> fuzzy_rules;
     CikuDb db;
-    std::optional<lm::Model> language_model;  // absent: sentences are scored by word weights alone
+    // Absent: sentences are scored by word weights alone.
+    const std::optional<lm::Model> &language_model() const { return language_model_; }
+    // Replaces the model; what compose decoded with the old one is dropped.
+    void set_language_model(std::optional<lm::Model> model);
     PunctState punct;
     std::uint8_t script_mode = 0;
 
@@ -72,6 +75,7 @@ private:
     // The query's words and the taught words for `letters`, remembered.
     const ComposeMemory::Reading &reading_of(std::string_view letters);
 
+    std::optional<lm::Model> language_model_;
     ComposeMemory compose_memory_;
 };
 

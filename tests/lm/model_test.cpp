@@ -282,13 +282,13 @@ TEST_F(LanguageModelTest, TheEngineOpensTheModelBesideItsDictionaryOrGoesOnWitho
     {
         auto engine = ImeEngine::create(dict.string());
         ASSERT_TRUE(engine);
-        ASSERT_TRUE((*engine)->language_model);
-        EXPECT_TRUE((*engine)->language_model->find("回家"));
+        ASSERT_TRUE((*engine)->language_model());
+        EXPECT_TRUE((*engine)->language_model()->find("回家"));
     }
     write_file(dir_ / "ciku.lm", "damaged");
     auto engine = ImeEngine::create(dict.string());
     ASSERT_TRUE(engine);
-    EXPECT_FALSE((*engine)->language_model);
+    EXPECT_FALSE((*engine)->language_model());
     EXPECT_FALSE((*engine)->query("nihao").empty());
 }
 
