@@ -11,6 +11,7 @@
 // after it.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "engine/ime_engine.h"
@@ -336,8 +337,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     // One read transaction on each database: the file locks are taken once
     // per keystroke, not once per lookup.
     const db::ReadTransaction snapshot(db.main());
-    const std::optional<db::ReadTransaction> user_snapshot =
-        db.user() ? std::optional<db::ReadTransaction>(std::in_place, *db.user()) : std::nullopt;
+    const auto user_snapshot = db.user() ? std::make_unique<db::ReadTransaction>(*db.user()) : nullptr;
     if (const CikuDb::DataStamp now = db.data_stamp(); !(now == compose_memory_.stamp)) {
         compose_memory_.stamp = now;
         compose_memory_.spans.clear();

@@ -48,13 +48,13 @@ protected:
     }
 };
 
-// A model beside the fixture's dictionary that prefers 拟好中共 to 你好中国,
+// A model beside the fixture's dictionary that prefers 拟好中国 to 你好中国,
 // which the words' weights alone prefer; handles loaded afterwards use it.
 void write_model(const fs::path &dict_dir) {
     lm::NGrams m;
     m.words = {"<unk>", "你好", "拟好", "中国", "中共"};
     m.unigrams = {{-6, 0}, {-2, 0}, {-3, 0}, {-2, 0}, {-3, 0}};
-    m.bigrams = {{2, 4, -0.1f, 0}};
+    m.bigrams = {{2, 3, -0.1f, 0}};
     std::ofstream(dict_dir / "ciku.lm", std::ios::binary) << lm::serialise(m).value();
 }
 
@@ -134,7 +134,7 @@ TEST_F(Compose, TheModelScoresTheSentenceButNotTheDecodingExports) {
     write_model(dict_dir());
     mirvek_ime *with_model = mirvek_ime_load(dict_path().c_str(), 0);
     ASSERT_NE(with_model, nullptr);
-    EXPECT_EQ(first(with_model), (Shown{"sentence", 13, "拟好中共"}));
+    EXPECT_EQ(first(with_model), (Shown{"sentence", 13, "拟好中国"}));
     EXPECT_EQ(decoded(with_model), decoded(handle_));
     mirvek_ime_free(with_model);
 }
