@@ -10,8 +10,13 @@
 //   i counts when the candidate's character i is the same, summed over all
 //   phrases and divided by the phrases' total length.
 //
+// - the time to load a handle (dictionary and language model) and the peak
+//   resident memory of the whole run.
+//
 //   mirvek_bench_compose [ciku.db] [dev.tsv]
 #include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -162,7 +167,9 @@ int main(int argc, char **argv) {
         type(h, full_pinyin(p), nullptr);
     }
     mirvek_ime_free(h);
+    const auto load_start = Clock::now();
     h = mirvek::bench::load_dictionary(dict.c_str());
+    const double load_ms = std::chrono::duration<double, std::milli>(Clock::now() - load_start).count();
     if (h == nullptr) {
         return 1;
     }
@@ -182,6 +189,10 @@ int main(int argc, char **argv) {
     std::printf("first candidate of the whole input:\n");
     report("full pinyin", full);
     report("initials", abbreviated);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("load %.1f ms (page cache warm)   peak resident memory %.1f MB\n", load_ms,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
     mirvek_ime_free(h);
     return 0;
 }

@@ -11,10 +11,12 @@
 // after it.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "engine/ime_engine.h"
 #include "lang/lang.h"
+#include "lattice/model_scorer.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -29,6 +31,18 @@ constexpr std::int64_t kSpanLimit = 6;
 constexpr std::int64_t kIncompleteSpanRows = 30;
 constexpr std::int64_t kTaughtWeight = 100000;
 constexpr std::size_t kMaxSyllable = 6;
+
+// With the language model, the weights that decode the development phrases
+// best, and a wider beam: paths now differ by their last words too.
+constexpr std::size_t kModelBeamWidth = 8;
+
+ModelScorerWeights model_weights(bool full_pinyin) {
+    ModelScorerWeights w;
+    w.model = lm::ScorerWeights{1.0, 0.1, 2.0};
+    w.word_penalty = full_pinyin ? 0.0 : 1.0;
+    w.exact_length_bonus = 2.0;
+    return w;
+}
 
 using Plan = ComposePlan;
 
@@ -311,6 +325,12 @@ const ComposeMemory::Reading &ImeEngine::reading_of(std::string_view letters) {
     return compose_memory_.readings.emplace(key, std::move(reading)).first->second;
 }
 
+void ImeEngine::set_language_model(std::optional<lm::Model> model) {
+    language_model = std::move(model);
+    compose_memory_.decoder =
+        Decoder(ComposeMemory::kMaxLetters + 1, language_model ? kModelBeamWidth : kBeamWidth);
+}
+
 std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     using Kind = ComposeCandidate::Kind;
     if (input.empty() || input.size() > ComposeMemory::kMaxLetters) {
@@ -351,7 +371,12 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     }
 
     ComposeSource source(*this, syllables, db, *plan, compose_memory_);
-    const WordWeightScorer scorer(plan->syllables);
+    const WordWeightScorer word_scorer(plan->syllables);
+    std::optional<ModelScorer> model_scorer;
+    if (language_model) {
+        model_scorer.emplace(*language_model, plan->syllables, model_weights(plan->syllables));
+    }
+    const Scorer &scorer = model_scorer ? static_cast<const Scorer &>(*model_scorer) : word_scorer;
     const std::size_t unchanged = unchanged_prefix(compose_memory_.plan, *plan);
     const std::vector<Decoded> decoded = compose_memory_.decoder.decode(n, unchanged, source, scorer, 1);
     compose_memory_.plan = *plan;

@@ -80,7 +80,7 @@ Result<std::unique_ptr<ImeEngine>> ImeEngine::create(const std::string &main_pat
     }
     std::unique_ptr<ImeEngine> engine(new ImeEngine(std::move(store.value())));
     engine->load_config(main_path);
-    engine->language_model = lm::open_beside(main_path);
+    engine->set_language_model(lm::open_beside(main_path));
     return engine;
 }
 

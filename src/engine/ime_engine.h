@@ -110,6 +110,8 @@ private:
     std::vector<std::string> fuzzy_rules;
     CikuDb db;
     std::optional<lm::Model> language_model;  // absent: sentences are scored by word weights alone
+    // Replaces the model; what compose decoded with the old one is dropped.
+    void set_language_model(std::optional<lm::Model> model);
     PunctState punct;
     std::uint8_t script_mode = 0;
     // Whether the dictionary knows the last typed letters, as the query

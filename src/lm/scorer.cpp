@@ -13,9 +13,8 @@ constexpr double kWeightScale = 18.0;
 
 } // namespace
 
-double Scorer::score(const State &state, std::string_view text, std::int64_t weight, State &next) const {
+double Scorer::score(const State &state, std::optional<WordId> word, std::int64_t weight, State &next) const {
     const double dictionary = std::log(static_cast<double>(std::max<std::int64_t>(weight, 1))) - kWeightScale;
-    const std::optional<WordId> word = model_.find(text);
     double in_context;
     if (word) {
         in_context = model_.score(state, *word, next) * std::numbers::ln10;

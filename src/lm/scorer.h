@@ -8,6 +8,7 @@
 // A decoder keeps one State per path and may merge paths whose states are
 // equal; scores are natural logarithms, higher is better.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "lm/model.h"
@@ -26,7 +27,13 @@ public:
 
     State begin() const { return model_.sentence_begin(); }
     // `weight` is the dictionary's weight of `text` (p(word) * e^18).
-    double score(const State &state, std::string_view text, std::int64_t weight, State &next) const;
+    double score(const State &state, std::string_view text, std::int64_t weight, State &next) const {
+        return score(state, model_.find(text), weight, next);
+    }
+    // The same for a word already looked up: its id, or nothing when the
+    // model lacks it.
+    double score(const State &state, std::optional<WordId> word, std::int64_t weight, State &next) const;
+    const Model &model() const { return model_; }
 
 private:
     const Model &model_;

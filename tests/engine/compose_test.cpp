@@ -3,7 +3,10 @@
 // kept from one keystroke to the next giving what a fresh handle gives.
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 #include "fixture.h"
+#include "lm/build.h"
 #include "mirvek_ime.h"
 
 namespace mirvek::test {
@@ -44,6 +47,16 @@ protected:
         return out;
     }
 };
+
+// A model beside the fixture's dictionary that prefers 拟好中国 to 你好中国,
+// which the words' weights alone prefer; handles loaded afterwards use it.
+void write_model(const fs::path &dict_dir) {
+    lm::NGrams m;
+    m.words = {"<unk>", "你好", "拟好", "中国", "中共"};
+    m.unigrams = {{-6, 0}, {-2, 0}, {-3, 0}, {-2, 0}, {-3, 0}};
+    m.bigrams = {{2, 3, -0.1f, 0}};
+    std::ofstream(dict_dir / "ciku.lm", std::ios::binary) << lm::serialise(m).value();
+}
 
 TEST_F(Compose, SeveralWordsGiveTheSentenceThenWholeThenLeadingWords) {
     struct Case {
@@ -114,6 +127,18 @@ TEST_F(Compose, MissingOrNothingFound) {
               R"([{"kind":"sentence","len":5,"word":"西安"},{"kind":"prefix","len":3,"word":"西"}])");
 }
 
+TEST_F(Compose, TheModelScoresTheSentenceButNotTheDecodingExports) {
+    const auto first = [&](mirvek_ime *h) { return compose("nihaozhongguo", h).front(); };
+    const auto decoded = [&](mirvek_ime *h) { return take(mirvek_ime_decode(h, "nihaozhongguo", 3)); };
+    EXPECT_EQ(first(handle_), (Shown{"sentence", 13, "你好中国"}));
+    write_model(dict_dir());
+    mirvek_ime *with_model = mirvek_ime_load(dict_path().c_str(), 0);
+    ASSERT_NE(with_model, nullptr);
+    EXPECT_EQ(first(with_model), (Shown{"sentence", 13, "拟好中国"}));
+    EXPECT_EQ(decoded(with_model), decoded(handle_));
+    mirvek_ime_free(with_model);
+}
+
 TEST_F(Compose, KeptWorkGivesWhatAFreshHandleGives) {
     std::string long_input;
     for (int i = 0; i < 40; ++i) {
@@ -131,16 +156,22 @@ TEST_F(Compose, KeptWorkGivesWhatAFreshHandleGives) {
         {long_input.substr(0, 200), long_input.substr(0, 201), long_input.substr(0, 199), long_input,
          long_input.substr(0, 150) + "zg" + long_input.substr(150)},
     };
-    for (const auto &sequence : sequences) {
-        mirvek_ime *typed = mirvek_ime_load(dict_path().c_str(), 0);
-        ASSERT_NE(typed, nullptr);
-        for (const std::string &input : sequence) {
-            mirvek_ime *fresh = mirvek_ime_load(dict_path().c_str(), 0);
-            ASSERT_NE(fresh, nullptr);
-            EXPECT_EQ(compose(input, typed), compose(input, fresh)) << input;
-            mirvek_ime_free(fresh);
+    // Words alone, then with a model.
+    for (const bool model : {false, true}) {
+        if (model) {
+            write_model(dict_dir());
         }
-        mirvek_ime_free(typed);
+        for (const auto &sequence : sequences) {
+            mirvek_ime *typed = mirvek_ime_load(dict_path().c_str(), 0);
+            ASSERT_NE(typed, nullptr);
+            for (const std::string &input : sequence) {
+                mirvek_ime *fresh = mirvek_ime_load(dict_path().c_str(), 0);
+                ASSERT_NE(fresh, nullptr);
+                EXPECT_EQ(compose(input, typed), compose(input, fresh)) << input << (model ? " (model)" : "");
+                mirvek_ime_free(fresh);
+            }
+            mirvek_ime_free(typed);
+        }
     }
     // A word taught between two keystrokes shows at once.
     EXPECT_EQ(compose("zhongguo").front().word, "中国");

@@ -2,9 +2,13 @@
 // dictionary involved.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <numbers>
 
 #include "lattice/decoder.h"
+#include "lattice/model_scorer.h"
+#include "lm/build.h"
 
 namespace mirvek::test {
 namespace {
@@ -90,6 +94,47 @@ TEST(Decoder, PairScoresFlipTheChoiceAndHistoriesStayApart) {
     push_beam(beam, {"乙丙", 1.0, 1, History{{0, 0}}});
     ASSERT_EQ(beam.size(), 2u);
     EXPECT_EQ(beam[1].score, 1.0);
+}
+
+// 他们 is likelier alone; 它们 before 吃 (a pair the model holds). 说 follows
+// neither as a pair, so the model backs off to its unigram.
+lm::Model pronoun_model() {
+    lm::NGrams m;
+    m.words = {"<unk>", "他们", "它们", "吃", "说"};
+    m.unigrams = {{-6, 0}, {-2, -0.5f}, {-3, -0.25f}, {-4, 0}, {-3, 0}};
+    m.bigrams = {{2, 3, -0.5f, 0}};
+    return lm::Model::from_bytes(lm::serialise(m).value()).value();
+}
+
+TEST(Decoder, TheModelPicksWordsByTheirNeighboursAndBacksOffForUnknownPairs) {
+    const lm::Model model = pronoun_model();
+    ModelScorerWeights weights;
+    weights.model = lm::ScorerWeights{1.0, 0.0, 2.0};
+    const ModelScorer scorer(model, true, weights);
+    struct Case {
+        const char *second;
+        const char *best;
+        double log10_score;
+    };
+    const Case cases[] = {
+        {"吃", "它们吃", -3 - 0.5},       // the pair outweighs 他们's unigram
+        {"说", "他们说", -2 - 0.5 - 3},   // no pair: back-off of 他们, then 说 alone
+    };
+    for (const Case &c : cases) {
+        TableSource source({{{0, 2}, {{"他们", 1000}, {"它们", 1000}}}, {{2, 3}, {{c.second, 1000}}}});
+        Decoder decoder(kMaxSpan + 1);
+        const auto decoded = decoder.decode(3, 0, source, scorer, 2);
+        ASSERT_EQ(decoded.size(), 2u) << c.second;
+        EXPECT_EQ(decoded[0].sentence, c.best);
+        EXPECT_NEAR(decoded[0].score, c.log10_score * std::numbers::ln10, 1e-4) << c.second;
+    }
+    // Histories stand for the model's states both ways; the empty one is the
+    // start of a sentence, not a context the model cannot extend.
+    const lm::State begin = model.sentence_begin();
+    for (const lm::State state : {lm::State{}, lm::State{1, lm::kNoWord}, lm::State{3, 2}}) {
+        EXPECT_EQ(ModelScorer::state_of(ModelScorer::history_of(state), begin), state);
+        EXPECT_NE(ModelScorer::history_of(state), History{});
+    }
 }
 
 TEST(Decoder, ResumesAfterTheUnchangedPositionsWithTheSameAnswers) {
