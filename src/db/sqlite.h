@@ -43,6 +43,8 @@ public:
     // SQLite opens a write-protected file "read-write" and quietly degrades the
     // connection, so writers must ask.
     bool readonly() const { return sqlite3_db_readonly(db_.get(), "main") != 0; }
+    // False while a transaction is open.
+    bool autocommit() const { return sqlite3_get_autocommit(db_.get()) != 0; }
     std::string message() const { return sqlite3_errmsg(db_.get()); }
     sqlite3 *get() const { return db_.get(); }
 
@@ -102,23 +104,26 @@ private:
 
 // Holds one read transaction for its scope, so a burst of lookups takes the
 // file lock and checks the file header once instead of once per statement.
-// Without it (BEGIN failed) the statements simply run on their own.
+// Inside a transaction already open it adds nothing. Without it (BEGIN
+// failed) the statements simply run on their own. BEGIN and COMMIT go
+// through the connection's kept statements: they run on every keystroke.
 class ReadTransaction {
 public:
-    explicit ReadTransaction(const Connection &conn) : conn_(conn), open_(conn.exec("BEGIN").ok()) {}
+    explicit ReadTransaction(const Connection &conn) : conn_(conn), open_(begin()) {}
     ~ReadTransaction() { end(); }
     // Lets waiting writers of other processes in before going on.
     void renew() {
         end();
-        open_ = conn_.exec("BEGIN").ok();
+        open_ = begin();
     }
     ReadTransaction(const ReadTransaction &) = delete;
     ReadTransaction &operator=(const ReadTransaction &) = delete;
 
 private:
+    bool begin() const { return conn_.autocommit() && conn_.run("BEGIN").ok(); }
     void end() {
         if (open_) {
-            (void)conn_.exec("COMMIT");
+            (void)conn_.run("COMMIT");
             open_ = false;
         }
     }

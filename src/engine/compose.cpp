@@ -261,8 +261,8 @@ private:
     const std::vector<Candidate> &remembered(const std::string &reading, std::string_view span, Lookup &&lookup) {
         std::string key = reading;
         key.append(1, '\0').append(span);
-        if (const auto found = memory_.spans.find(key); found != memory_.spans.end()) {
-            return found->second;
+        if (const std::vector<Candidate> *found = memory_.spans.find(key)) {
+            return *found;
         }
         CandidateMap words;
         for (const Candidate &c : lookup()) {
@@ -271,10 +271,7 @@ private:
         for (const LearnedWord &taught : db_.user_words_for(span)) {
             upsert(words, taught.value, kTaughtWeight);
         }
-        if (memory_.spans.size() >= ComposeMemory::kMaxEntries) {
-            memory_.spans.clear();
-        }
-        return memory_.spans.emplace(std::move(key), sorted_by_weight(words)).first->second;
+        return memory_.spans.add(std::move(key), sorted_by_weight(words));
     }
 
     const ImeEngine &engine_;
@@ -305,18 +302,16 @@ private:
 } // namespace
 
 const ComposeMemory::Reading &ImeEngine::reading_of(std::string_view letters) {
-    const std::string key(letters);
-    if (const auto found = compose_memory_.readings.find(key); found != compose_memory_.readings.end()) {
-        return found->second;
+    std::string key(letters);
+    if (const ComposeMemory::Reading *found = compose_memory_.readings.find(key)) {
+        return *found;
     }
-    ComposeMemory::Reading reading{query_words(letters), {}};
+    ComposeMemory::Reading reading{query_words(letters), {}, false};
+    reading.dictionary_hit = last_hit.input == letters && last_hit.hit;
     for (LearnedWord &taught : db.user_words_for(letters)) {
         reading.taught.push_back(std::move(taught.value));
     }
-    if (compose_memory_.readings.size() >= ComposeMemory::kMaxEntries) {
-        compose_memory_.readings.clear();
-    }
-    return compose_memory_.readings.emplace(key, std::move(reading)).first->second;
+    return compose_memory_.readings.add(std::move(key), std::move(reading));
 }
 
 void ImeEngine::set_language_model(std::optional<lm::Model> model) {
@@ -377,6 +372,10 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
 
     const bool apostrophes = n != input.size();
     const ComposeMemory::Reading whole = reading_of(letters);
+    // Set last: the classification asked for next needs no lookup of its own.
+    const auto note_whole_hit = [&] {
+        last_hit = {letters, compose_memory_.stamp.main_version, whole.dictionary_hit};
+    };
     // A reading of several words whose text is also one word is that word.
     const bool several_words =
         !decoded.empty() && decoded.front().nwords >= 2 &&
@@ -384,7 +383,11 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
                      [&](const Candidate &c) { return c.text == decoded.front().sentence; });
     if (!several_words && !apostrophes) {
         // The query's own list; its last resort only when nothing else is found.
-        return whole.words.empty() ? as_query(letters) : whole_input_words(whole.words);
+        if (whole.words.empty()) {
+            return as_query(letters);
+        }
+        note_whole_hit();
+        return whole_input_words(whole.words);
     }
 
     // A word reads letters [0, end) when it has one character per syllable,
@@ -442,6 +445,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
             }
         }
     }
+    note_whole_hit();
     return list.take();
 }
 

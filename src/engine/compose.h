@@ -36,25 +36,62 @@ struct ComposePlan {
     std::vector<std::size_t> ends_before; // syllables ending at or before each position
 };
 
+// Answers remembered by text, at most twice `kGeneration` of them: when the
+// newer half fills up, it becomes the older half and the older one is
+// dropped; an answer used again moves back to the newer half. What the user
+// is typing and often types stays, and no keystroke finds everything gone.
+// A reference to an answer holds until the next `add`.
+template <class Value>
+class RecentAnswers {
+public:
+    static constexpr std::size_t kGeneration = 2048;
+
+    const Value *find(const std::string &key) {
+        if (const auto found = newer_.find(key); found != newer_.end()) {
+            return &found->second;
+        }
+        auto node = older_.extract(key);
+        if (node.empty()) {
+            return nullptr;
+        }
+        // Nodes move between the halves in place: the answer keeps its address.
+        return &newer_.insert(std::move(node)).position->second;
+    }
+    const Value &add(std::string key, Value value) {
+        if (newer_.size() >= kGeneration) {
+            older_ = std::move(newer_);
+            newer_.clear();
+        }
+        return newer_.insert_or_assign(std::move(key), std::move(value)).first->second;
+    }
+    void clear() {
+        newer_.clear();
+        older_.clear();
+    }
+
+private:
+    std::unordered_map<std::string, Value> newer_;
+    std::unordered_map<std::string, Value> older_;
+};
+
 // One handle's memory of earlier keystrokes. Its answers hold only while the
 // dictionary and the user database stay as they were, which the data stamp
 // tells.
 struct ComposeMemory {
     // The decoder keeps the beams of every position of an input this long.
     static constexpr std::size_t kMaxLetters = 1024;
-    // Remembered lookups: cleared when they would grow past this many.
-    static constexpr std::size_t kMaxEntries = 4096;
 
     struct Reading {
         std::vector<Candidate> words;      // the query's list for these letters, without its last resort
         std::vector<std::string> taught;   // words the user taught under exactly these letters
+        bool dictionary_hit = false;       // the dictionary holds a word under them or their abbreviation
     };
 
     CikuDb::DataStamp stamp;
     ComposePlan plan;                       // the plan of the last decoded input
     Decoder decoder{kMaxLetters + 1};
-    std::unordered_map<std::string, std::vector<Candidate>> spans;
-    std::unordered_map<std::string, Reading> readings;
+    RecentAnswers<std::vector<Candidate>> spans;
+    RecentAnswers<Reading> readings;
 
     // Forgets every remembered answer, for when what they were found under changes.
     void clear() {

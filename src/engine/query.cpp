@@ -291,6 +291,8 @@ std::int32_t ImeEngine::classify_input(std::string_view text) const {
     if (unknown == lang::decide(syllables, text, true)) {
         return unknown;
     }
+    // One lock of the dictionary for the version check and the lookups.
+    const db::ReadTransaction snapshot(db.main());
     const std::int64_t version = db.data_version();
     bool hit = false;
     if (version >= 0 && last_hit.input == text && last_hit.data_version == version) {
