@@ -67,4 +67,21 @@ nlohmann::json candidates_json(const std::vector<Candidate> &candidates) {
     return out;
 }
 
+char *compose_result(const std::vector<ComposeCandidate> &candidates) {
+    std::string out = "[";
+    for (const ComposeCandidate &c : candidates) {
+        // As the strict dump does: a word that is not UTF-8 spoils the answer.
+        if (!utf8::is_valid(c.word)) {
+            return empty_array();
+        }
+        out += out.size() > 1 ? ",{\"kind\":" : "{\"kind\":";
+        out += utf8::quoted(kind_name(c.kind));
+        out.append(",\"len\":").append(std::to_string(c.len)).append(",\"word\":");
+        out += utf8::quoted(c.word);
+        out += '}';
+    }
+    out += ']';
+    return text_result(out);
+}
+
 } // namespace mirvek::ffi

@@ -53,4 +53,8 @@ std::optional<StringPair> arg_pair(const char *first, const char *second);
 
 nlohmann::json candidates_json(const std::vector<Candidate> &candidates);
 
+// The compose answer, written straight out because it is made on every
+// keystroke: the same text json_result gives for it.
+char *compose_result(const std::vector<ComposeCandidate> &candidates);
+
 } // namespace mirvek::ffi

@@ -12,11 +12,7 @@ MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input) {
         if (!text || handle == nullptr) {
             return nullptr;
         }
-        nlohmann::json out = nlohmann::json::array();
-        for (const ComposeCandidate &c : engine(handle)->compose(*text)) {
-            out.push_back({{"kind", kind_name(c.kind)}, {"len", c.len}, {"word", c.word}});
-        }
-        return json_result(out);
+        return compose_result(engine(handle)->compose(*text));
     });
 }
 

@@ -31,10 +31,13 @@ History ModelScorer::history_of(const lm::State &state) {
 }
 
 std::optional<lm::WordId> ModelScorer::find(const std::string &text) const {
-    if (const auto found = ids_.find(text); found != ids_.end()) {
-        return found->second;
+    if (text == last_text_ && !text.empty()) {
+        return last_id_;
     }
-    return ids_.emplace(text, scorer_.model().find(text)).first->second;
+    const auto found = ids_.find(text);
+    last_id_ = found != ids_.end() ? found->second : ids_.emplace(text, scorer_.model().find(text)).first->second;
+    last_text_ = text;
+    return last_id_;
 }
 
 double ModelScorer::score(const History &before, const Candidate &word, std::size_t letters, History &after) const {

@@ -37,6 +37,10 @@ private:
     bool full_pinyin_;
     ModelScorerWeights weights_;
     mutable std::unordered_map<std::string, std::optional<lm::WordId>> ids_;
+    // The decoder scores one word after every path of a beam in a row: the
+    // last word's id is at hand without hashing its text again.
+    mutable std::string last_text_;
+    mutable std::optional<lm::WordId> last_id_;
 };
 
 } // namespace mirvek

@@ -155,8 +155,10 @@ std::string quoted(std::string_view text) {
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            if (static_cast<unsigned char>(c) < 0x20) {
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned char>(c));
                 out += hex;

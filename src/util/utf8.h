@@ -30,8 +30,9 @@ bool is_space(char32_t cp);
 std::string_view trim(std::string_view s);
 
 // The text between double quotes, with quotes, backslashes and control
-// characters escaped the way JSON writes them (for log lines and for JSON
-// handed to SQLite).
+// characters escaped the way JSON writes them, byte for byte as the engine's
+// JSON answers do (for log lines, JSON handed to SQLite and answers written
+// by hand).
 std::string quoted(std::string_view text);
 
 } // namespace mirvek::utf8
