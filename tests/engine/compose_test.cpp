@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "engine/compose.h"
 #include "lm/build.h"
 #include "mirvek_ime.h"
 
@@ -177,6 +178,29 @@ TEST_F(Compose, KeptWorkGivesWhatAFreshHandleGives) {
     EXPECT_EQ(compose("zhongguo").front().word, "中国");
     mirvek_ime_learn(handle_, "zhongguo", "忠国");
     EXPECT_EQ(compose("zhongguo").front().word, "忠国");
+}
+
+// What compose remembers stays bounded, keeps what is used again, and an
+// answer keeps its address when it moves to the newer half (the decoder
+// holds references to span words while it works).
+TEST(RecentAnswers, KeepsWhatIsUsedAndDropsTheRest) {
+    RecentAnswers<int> answers;
+    constexpr std::size_t kGeneration = RecentAnswers<int>::kGeneration;
+    const int *kept = &answers.add("kept", 1);
+    answers.add("unused", 2);
+    for (std::size_t i = 0; i < 3 * kGeneration; ++i) {
+        answers.add("filler" + std::to_string(i), 0);
+        if (i % (kGeneration / 2) == 0) {
+            ASSERT_EQ(answers.find("kept"), kept) << i;
+        }
+    }
+    EXPECT_EQ(answers.find("unused"), nullptr);
+    EXPECT_EQ(answers.find("filler0"), nullptr);
+    ASSERT_NE(answers.find("kept"), nullptr);
+    EXPECT_EQ(*answers.find("kept"), 1);
+    EXPECT_NE(answers.find("filler" + std::to_string(3 * kGeneration - 1)), nullptr);
+    answers.clear();
+    EXPECT_EQ(answers.find("kept"), nullptr);
 }
 
 } // namespace
