@@ -14,10 +14,6 @@
 
 namespace mirvek::frontend {
 
-// Whole-input composition: an optional export, absent from older libraries
-// and from their header.
-using ComposeFn = char *(*)(mirvek_ime *, const char *);
-
 struct EngineApi {
     decltype(&mirvek_ime_load) load = nullptr;
     decltype(&mirvek_ime_free) free = nullptr;
@@ -31,7 +27,8 @@ struct EngineApi {
     decltype(&mirvek_ime_to_script) toScript = nullptr;
     decltype(&mirvek_ime_script) script = nullptr;
     decltype(&mirvek_ime_cycle_script) cycleScript = nullptr;
-    ComposeFn compose = nullptr;
+    // Whole-input composition: optional, absent from older libraries.
+    decltype(&mirvek_ime_compose) compose = nullptr;
     decltype(&mirvek_ime_set_script) setScript = nullptr;
     decltype(&mirvek_ime_fuzzy) fuzzy = nullptr;
     decltype(&mirvek_ime_set_fuzzy) setFuzzy = nullptr;

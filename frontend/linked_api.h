@@ -3,14 +3,10 @@
 #ifndef MIRVEK_FRONTEND_LINKED_API_H
 #define MIRVEK_FRONTEND_LINKED_API_H
 
-#include <dlfcn.h>
-
 #include "frontend/engine.h"
 
 namespace mirvek::frontend {
 
-// Whole-input composing is looked up by name: an engine without it still
-// serves everything else.
 inline EngineApi linkedApi() {
     return {
         .load = mirvek_ime_load,
@@ -25,7 +21,7 @@ inline EngineApi linkedApi() {
         .toScript = mirvek_ime_to_script,
         .script = mirvek_ime_script,
         .cycleScript = mirvek_ime_cycle_script,
-        .compose = reinterpret_cast<ComposeFn>(dlsym(RTLD_DEFAULT, "mirvek_ime_compose")),
+        .compose = mirvek_ime_compose,
         .setScript = mirvek_ime_set_script,
         .fuzzy = mirvek_ime_fuzzy,
         .setFuzzy = mirvek_ime_set_fuzzy,

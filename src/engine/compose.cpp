@@ -49,12 +49,6 @@ using Plan = ComposePlan;
 bool is_apostrophe(char c) { return c == '\''; }
 bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
 
-bool begins_some_syllable(const Syllables &syllables, std::string_view text) {
-    const auto &inventory = syllables.inventory();
-    return std::any_of(inventory.begin(), inventory.end(),
-                       [&](std::string_view s) { return s.starts_with(text); });
-}
-
 // Marks the syllable ends of `group` (letters [from, from + size)) as
 // boundaries: the complete split or, for the last group, whole syllables
 // followed by one incomplete syllable. False when neither exists.
@@ -78,7 +72,7 @@ bool mark_syllables(const Syllables &syllables, std::string_view group, std::siz
     }
     for (std::size_t tail = 1; tail < kMaxSyllable && tail <= group.size(); ++tail) {
         const std::string_view head = group.substr(0, group.size() - tail);
-        if (begins_some_syllable(syllables, group.substr(head.size())) &&
+        if (syllables.begins_syllable(group.substr(head.size())) &&
             (head.empty() || mark_split(head, from))) {
             plan.marks[from + group.size()] = Plan::IncompleteEnd;
             return true;

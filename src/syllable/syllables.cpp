@@ -32,6 +32,38 @@ ya yan yang yao ye yi yin ying yo yong you yu yuan yue yun
 za zai zan zang zao ze zei zen zeng zha zhai zhan zhang zhao zhe zhei zhen zheng zhi zhong zhou zhu zhua zhuai zhuan zhuang zhui zhun zhuo zi zong zou zu zuan zui zun zuo
 )";
 
+constexpr std::size_t kLongestSyllable = 6;
+
+// Lower-case letters are the digits 1 to 26 of a number in base 27, so no
+// two strings of up to kLongestSyllable letters share a number; 0 is no letter.
+std::uint32_t letter_digit(char c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint32_t>(c - 'a' + 1) : 0; }
+std::uint32_t append_letter(std::uint32_t code, std::uint32_t digit) { return code * 27 + digit; }
+
+// The number of a string of lower-case letters, none for anything else.
+std::optional<std::uint32_t> letters_code(std::string_view text) {
+    if (text.size() > kLongestSyllable) {
+        return std::nullopt;
+    }
+    std::uint32_t code = 0;
+    for (const char c : text) {
+        const std::uint32_t digit = letter_digit(c);
+        if (digit == 0) {
+            return std::nullopt;
+        }
+        code = append_letter(code, digit);
+    }
+    return code;
+}
+
+bool contains(const std::vector<std::uint32_t> &sorted, std::uint32_t code) {
+    return std::binary_search(sorted.begin(), sorted.end(), code);
+}
+
+void sort_unique(std::vector<std::uint32_t> &codes) {
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+}
+
 bool is_initial_letter(char c) {
     const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return lower >= 'a' && lower <= 'z' && !std::strchr("aeiouv", lower);
@@ -53,14 +85,36 @@ Syllables::Syllables() {
     }
     std::stable_sort(sorted_.begin(), sorted_.begin() + n,
                      [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    for (const std::string_view s : sorted_) {
+        syllable_codes_.push_back(*letters_code(s));
+        for (std::size_t len = 0; len <= s.size(); ++len) {
+            prefix_codes_.push_back(*letters_code(s.substr(0, len)));
+        }
+    }
+    sort_unique(syllable_codes_);
+    sort_unique(prefix_codes_);
+}
+
+bool Syllables::begins_syllable(std::string_view text) const {
+    const auto code = letters_code(text);
+    return code && contains(prefix_codes_, *code);
 }
 
 template <class Reachable>
 std::size_t Syllables::match_at(std::string_view text, std::size_t pos, Reachable &&reachable) const {
-    const std::string_view rest = text.substr(pos);
-    for (const std::string_view s : sorted_) {
-        if (rest.starts_with(s) && reachable(pos + s.size())) {
-            return s.size();
+    // The codes of the 1, 2, ... letters from `pos`, as long as they are letters.
+    std::array<std::uint32_t, kLongestSyllable + 1> codes{};
+    std::size_t letters = 0;
+    for (; letters < kLongestSyllable && pos + letters < text.size(); ++letters) {
+        const std::uint32_t digit = letter_digit(text[pos + letters]);
+        if (digit == 0) {
+            break;
+        }
+        codes[letters + 1] = append_letter(codes[letters], digit);
+    }
+    for (std::size_t len = letters; len > 0; --len) {
+        if (contains(syllable_codes_, codes[len]) && reachable(pos + len)) {
+            return len;
         }
     }
     return 0;

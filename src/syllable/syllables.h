@@ -3,6 +3,7 @@
 // split into them. Pure functions of the text: no I/O, no state beyond the
 // inventory, bytes compared as they are (no case folding).
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ public:
 
     // Longest first, stable among equal lengths.
     const std::array<std::string_view, kCount> &inventory() const { return sorted_; }
+    // Whether some syllable begins with `text` (every syllable begins with "").
+    bool begins_syllable(std::string_view text) const;
 
 private:
     // Length of the first (longest) syllable at `pos` whose end satisfies
@@ -40,6 +43,11 @@ private:
     std::vector<char> reachability(std::string_view text, bool allow_initials) const;
 
     std::array<std::string_view, kCount> sorted_;
+    // Every syllable, and every leading part of one, as the base-27 number of
+    // its letters, sorted: a match is a binary search rather than a scan of
+    // the inventory, which segmenting makes at every position of every keystroke.
+    std::vector<std::uint32_t> syllable_codes_;
+    std::vector<std::uint32_t> prefix_codes_;
 };
 
 } // namespace mirvek

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "syllable/syllables.h"
@@ -78,6 +79,31 @@ TEST(Syllables, ViableStartsAgreeWithMixedViableOnEverySuffix) {
         for (std::size_t b = 0; b < text.size(); ++b) {
             EXPECT_EQ(starts[b] != 0, s.mixed_viable(text.substr(b))) << text << " from " << b;
         }
+    }
+}
+
+// The leading-part check against a scan of the inventory, over every string
+// of up to three letters and a few longer ones: a fault in how letters are
+// numbered shows up as a disagreement.
+TEST(Syllables, BeginsSyllableAgreesWithTheInventory) {
+    const Syllables s;
+    const auto scan = [&](std::string_view text) {
+        return std::any_of(s.inventory().begin(), s.inventory().end(),
+                           [&](std::string_view syllable) { return syllable.starts_with(text); });
+    };
+    std::vector<std::string> texts{"", "zhuang", "zhuangg", "chuan", "lve", "Zh", "zh'", std::string("zh\0", 3),
+                                   "shuangshuang"};
+    for (char a = 'a'; a <= 'z'; ++a) {
+        texts.emplace_back(1, a);
+        for (char b = 'a'; b <= 'z'; ++b) {
+            texts.push_back({a, b});
+            for (char c = 'a'; c <= 'z'; ++c) {
+                texts.push_back({a, b, c});
+            }
+        }
+    }
+    for (const std::string &text : texts) {
+        EXPECT_EQ(s.begins_syllable(text), scan(text)) << text;
     }
 }
 
