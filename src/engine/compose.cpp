@@ -41,7 +41,7 @@ constexpr std::size_t kFuzzySpanWords = 6;
 // What a word read through a fuzzy rule pays in the sentence's score (a
 // natural log): enough that an exact reading of about the same likelihood
 // wins, small enough that a common word read fuzzily beats rare exact ones.
-constexpr double kFuzzyCost = 6.0;
+constexpr double kFuzzyCost = 8.0;
 constexpr std::size_t kFuzzyWholeWords = 10;
 
 // With the language model, the weights that decode the development phrases
