@@ -32,6 +32,18 @@ constexpr std::int64_t kIncompleteSpanRows = 30;
 constexpr std::int64_t kTaughtWeight = 100000;
 constexpr std::size_t kMaxSyllable = 6;
 
+// Fuzzy readings of a span: only spans of a few syllables (longer words are
+// rare and their readings many), at most this many readings each, fewest
+// changed syllables first, and the best few words they find.
+constexpr std::size_t kMaxFuzzySyllables = 4;
+constexpr std::size_t kMaxFuzzyReadings = 4;
+constexpr std::size_t kFuzzySpanWords = 6;
+// What a word read through a fuzzy rule pays in the sentence's score (a
+// natural log): enough that an exact reading of about the same likelihood
+// wins, small enough that a common word read fuzzily beats rare exact ones.
+constexpr double kFuzzyCost = 8.0;
+constexpr std::size_t kFuzzyWholeWords = 10;
+
 // With the language model, the weights that decode the development phrases
 // best, and a wider beam: paths now differ by their last words too.
 constexpr std::size_t kModelBeamWidth = 8;
@@ -154,6 +166,19 @@ void keep_at_most(std::vector<Candidate> &list, std::int64_t limit) {
 
 } // namespace
 
+UserPairs::UserPairs(const std::vector<WordPair> &pairs) {
+    for (const WordPair &pair : pairs) {
+        pairs_.insert(std::string(pair.first).append(1, '\0').append(pair.second));
+        seconds_.insert(pair.second);
+    }
+}
+
+bool UserPairs::may_follow(std::string_view word) const { return seconds_.count(std::string(word)) > 0; }
+
+double UserPairs::bonus(std::string_view before, std::string_view word) const {
+    return pairs_.count(std::string(before).append(1, '\0').append(word)) ? kBonus : 0.0;
+}
+
 const char *kind_name(ComposeCandidate::Kind kind) {
     switch (kind) {
     case ComposeCandidate::Kind::Sentence: return "sentence";
@@ -191,7 +216,29 @@ public:
     }
 
     const std::vector<Candidate> &words(std::size_t begin, std::size_t end) override {
+        last_ = &span_words(begin, end);
+        return last_->words;
+    }
+
+    double cost(std::size_t, std::size_t, std::size_t index) override {
+        return index < last_->exact ? 0.0 : kFuzzyCost;
+    }
+
+    // The words that read letters [0, end) only through fuzzy rules.
+    std::vector<Candidate> fuzzy_words_to(std::size_t end) {
+        if (!open_end(end)) {
+            return {};
+        }
+        const auto &found = span_words(0, end);
+        return {found.words.begin() + static_cast<std::ptrdiff_t>(found.exact), found.words.end()};
+    }
+
+private:
+    using SpanWords = ComposeMemory::SpanWords;
+
+    const SpanWords &span_words(std::size_t begin, std::size_t end) {
         const std::string_view span = std::string_view(plan_.letters).substr(begin, end - begin);
+        const auto no_fuzzy = [] { return std::vector<Candidate>{}; };
         if (!plan_.syllables) {
             if (begin < first_ || !viable_[begin - first_]) {
                 return none_;
@@ -199,19 +246,95 @@ public:
             return remembered("m", span, [&] {
                 const auto split = syllables_.segment_full(span);
                 return engine_.span_words(span, split ? std::optional(split->size()) : std::nullopt);
-            });
+            }, no_fuzzy);
         }
         if (plan_.marks[begin] == Plan::Inside) {
             return none_;
         }
         const std::size_t count = plan_.ends_before[end] - plan_.ends_before[begin];
         if (plan_.marks[end] == Plan::IncompleteEnd) {
-            return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); });
+            return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); },
+                              no_fuzzy);
         }
-        return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(begin, end, count); });
+        return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(begin, end, count); },
+                          [&] { return fuzzy_readings_words(begin, end, count); });
     }
 
-private:
+    const std::vector<std::string> &variants_of(const std::string &syllable) {
+        if (const auto found = memory_.variants.find(syllable); found != memory_.variants.end()) {
+            return found->second;
+        }
+        return memory_.variants.emplace(syllable, engine_.fuzzy_variants(syllable)).first->second;
+    }
+
+    // Adds to `out` the readings of syllables [at, end) that change exactly
+    // `changes` of them to a fuzzy variant, each after `reading`, until `out`
+    // is full: the search stops with the readings kept, not after every
+    // combination the variants allow.
+    static void readings_changing(const std::vector<std::vector<std::string>> &choices, std::size_t at,
+                                  std::size_t changes, std::string &reading, std::vector<std::string> &out) {
+        if (out.size() >= kMaxFuzzyReadings) {
+            return;
+        }
+        if (at == choices.size()) {
+            out.push_back(reading);
+            return;
+        }
+        const std::size_t kept = reading.size();
+        const auto take = [&](const std::string &syllable, std::size_t still_to_change) {
+            reading.append(syllable);
+            readings_changing(choices, at + 1, still_to_change, reading, out);
+            reading.resize(kept);
+        };
+        // As typed, while the changes still fit in the syllables after this one.
+        if (changes < choices.size() - at) {
+            take(choices[at][0], changes);
+        }
+        for (std::size_t i = 1; changes > 0 && i < choices[at].size(); ++i) {
+            take(choices[at][i], changes - 1);
+        }
+    }
+
+    // Words of one character per syllable that read the span once some of
+    // its syllables are replaced by their fuzzy variants.
+    std::vector<Candidate> fuzzy_readings_words(std::size_t begin, std::size_t end, std::size_t count) {
+        if (count > kMaxFuzzySyllables || engine_.fuzzy_rule_names().empty()) {
+            return {};
+        }
+        // Each syllable as typed, then its variants.
+        std::vector<std::vector<std::string>> choices;
+        bool any_variant = false;
+        for (std::size_t from = begin, p = begin + 1; p <= end; ++p) {
+            if (plan_.marks[p] == Plan::Inside) {
+                continue;
+            }
+            std::string typed = plan_.letters.substr(from, p - from);
+            const auto &variants = variants_of(typed);
+            any_variant = any_variant || !variants.empty();
+            choices.push_back({std::move(typed)});
+            choices.back().insert(choices.back().end(), variants.begin(), variants.end());
+            from = p;
+        }
+        if (!any_variant) {
+            return {};
+        }
+        std::vector<std::string> readings;
+        std::string reading;
+        for (std::size_t changes = 1; changes <= choices.size(); ++changes) {
+            readings_changing(choices, 0, changes, reading, readings);
+        }
+        CandidateMap found;
+        for (const std::string &r : readings) {
+            const auto rows = count == 1 ? db_.query_pinyin(r, kSpanLimit) : db_.query_phrase(r, kSpanLimit);
+            for (const Candidate &c : or_empty(rows)) {
+                if (utf8::char_count(c.text) == count) {
+                    upsert(found, c.text, c.weight);
+                }
+            }
+        }
+        return sorted_by_weight(found);
+    }
+
     // A span split as its letters split on their own reads like any span of
     // the decoder; one that apostrophes split otherwise (xi'an) takes only
     // the words stored under its letters with one character per syllable.
@@ -256,9 +379,11 @@ private:
     }
 
     // The words of one span as `lookup` gives them, with the words the user
-    // taught under exactly its letters added.
-    template <class Lookup>
-    const std::vector<Candidate> &remembered(const std::string &reading, std::string_view span, Lookup &&lookup) {
+    // taught under exactly its letters added, then the best few of what
+    // `fuzzy` finds that are not among them.
+    template <class Lookup, class FuzzyLookup>
+    const SpanWords &remembered(const std::string &reading, std::string_view span, Lookup &&lookup,
+                                FuzzyLookup &&fuzzy) {
         std::string key = reading;
         key.append(1, '\0').append(span);
         if (const auto found = memory_.spans.find(key); found != memory_.spans.end()) {
@@ -271,10 +396,19 @@ private:
         for (const LearnedWord &taught : db_.user_words_for(span)) {
             upsert(words, taught.value, kTaughtWeight);
         }
+        SpanWords entry{sorted_by_weight(words), words.size()};
+        for (Candidate &c : fuzzy()) {
+            if (entry.words.size() - entry.exact >= kFuzzySpanWords) {
+                break;
+            }
+            if (!words.count(c.text)) {
+                entry.words.push_back(std::move(c));
+            }
+        }
         if (memory_.spans.size() >= ComposeMemory::kMaxEntries) {
             memory_.spans.clear();
         }
-        return memory_.spans.emplace(std::move(key), sorted_by_weight(words)).first->second;
+        return memory_.spans.emplace(std::move(key), std::move(entry)).first->second;
     }
 
     const ImeEngine &engine_;
@@ -284,7 +418,8 @@ private:
     ComposeMemory &memory_;
     std::size_t first_ = 0;
     std::vector<char> viable_;
-    const std::vector<Candidate> none_;
+    const SpanWords none_;
+    const SpanWords *last_ = &none_; // what words() gave last, for cost()
 };
 
 // Collects candidates in order, each text once per length.
@@ -372,17 +507,27 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     }
     const Scorer &scorer = model_scorer ? static_cast<const Scorer &>(*model_scorer) : word_scorer;
     const std::size_t unchanged = unchanged_prefix(compose_memory_.plan, *plan);
-    const std::vector<Decoded> decoded = compose_memory_.decoder.decode(n, unchanged, source, scorer, 1);
+    if (!compose_memory_.pairs) {
+        compose_memory_.pairs.emplace(db.user_pairs());
+    }
+    const std::vector<Decoded> decoded =
+        compose_memory_.decoder.decode(n, unchanged, source, scorer, 1, &*compose_memory_.pairs);
     compose_memory_.plan = *plan;
 
     const bool apostrophes = n != input.size();
     const ComposeMemory::Reading whole = reading_of(letters);
-    // A reading of several words whose text is also one word is that word.
+    // Words reading all the letters only through fuzzy rules; the query
+    // knows none of them.
+    const std::vector<Candidate> fuzzy_whole =
+        plan->syllables && n <= kMaxSpan && plan->marks[n] == Plan::Boundary ? source.fuzzy_words_to(n)
+                                                                              : std::vector<Candidate>{};
+    // A reading of several words whose text is also one word is that word;
+    // a single word stands as the sentence only when a fuzzy rule found it.
     const bool several_words =
-        !decoded.empty() && decoded.front().nwords >= 2 &&
+        !decoded.empty() && (decoded.front().nwords >= 2 || !fuzzy_whole.empty()) &&
         std::none_of(whole.words.begin(), whole.words.end(),
                      [&](const Candidate &c) { return c.text == decoded.front().sentence; });
-    if (!several_words && !apostrophes) {
+    if (!several_words && !apostrophes && fuzzy_whole.empty()) {
         // The query's own list; its last resort only when nothing else is found.
         return whole.words.empty() ? as_query(letters) : whole_input_words(whole.words);
     }
@@ -419,7 +564,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     for (const std::string &taught : whole.taught) {
         list.add(Kind::Word, input.size(), taught);
     }
-    if (!decoded.empty()) {
+    if (several_words || (apostrophes && !decoded.empty())) {
         list.add(Kind::Sentence, input.size(), decoded.front().sentence);
     }
     std::size_t taken = 0;
@@ -428,6 +573,9 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
             list.add(Kind::Word, input.size(), c.text);
             ++taken;
         }
+    }
+    for (std::size_t i = 0; i < fuzzy_whole.size() && i < kFuzzyWholeWords; ++i) {
+        list.add(Kind::Word, input.size(), fuzzy_whole[i].text);
     }
     for (std::size_t end = std::min(n - 1, kMaxSpan); end > 0; --end) {
         if (plan->syllables && plan->marks[end] == Plan::Inside) {
