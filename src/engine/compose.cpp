@@ -46,6 +46,38 @@ ModelScorerWeights model_weights(bool full_pinyin) {
 
 using Plan = ComposePlan;
 
+bool is_initial(char c) { return std::strchr("aeiouv", c) == nullptr; }
+
+// Whether letters read as syllables some of which are typed as their initial
+// alone (woxhj, wxianghj, nihzm): no vowel at all, or a split into syllables
+// of two letters or more and single initials that needs at least two
+// initials however many syllables it takes. Words such as "hello" (he l l o)
+// or "the" (t he) do not read so, since typed pinyin seldom leaves a vowel
+// standing alone or abbreviates a single syllable among whole ones.
+bool abbreviates_syllables(const Syllables &syllables, std::string_view letters) {
+    if (std::all_of(letters.begin(), letters.end(), is_initial)) {
+        return true;
+    }
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // fewest[p]: the fewest initials in a split of letters[p, n).
+    std::vector<std::size_t> fewest(letters.size() + 1, kNone);
+    fewest.back() = 0;
+    for (std::size_t p = letters.size(); p-- > 0;) {
+        if (is_initial(letters[p]) && fewest[p + 1] != kNone) {
+            fewest[p] = fewest[p + 1] + 1;
+        }
+        for (std::size_t len = 2; len <= kMaxSyllable && p + len <= letters.size(); ++len) {
+            const std::string_view piece = letters.substr(p, len);
+            if (fewest[p + len] != kNone && fewest[p + len] < fewest[p] &&
+                std::find(syllables.inventory().begin(), syllables.inventory().end(), piece) !=
+                    syllables.inventory().end()) {
+                fewest[p] = fewest[p + len];
+            }
+        }
+    }
+    return fewest[0] != kNone && fewest[0] >= 2;
+}
+
 bool is_apostrophe(char c) { return c == '\''; }
 bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -362,11 +394,9 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     if (n == 1) {
         return as_query(letters);
     }
-    // Letters that are no pinyin as typed so far, and not initials alone,
-    // are an English word.
-    const bool initials_only = std::none_of(letters.begin(), letters.end(),
-                                            [](char c) { return std::strchr("aeiouv", c) != nullptr; });
-    if (!plan->syllables && !initials_only && classify_input(letters) == lang::English) {
+    // Letters that are no pinyin as typed so far, and neither initials alone
+    // nor syllables with initials, are an English word.
+    if (!plan->syllables && !abbreviates_syllables(syllables, letters) && classify_input(letters) == lang::English) {
         return as_query(letters);
     }
 
