@@ -24,9 +24,9 @@ bool may_enter(const std::vector<Hyp> &beam, double score, std::size_t width) {
 
 } // namespace
 
-void push_beam(std::vector<Hyp> &beam, Hyp hyp, std::size_t width, bool history_decides) {
+void push_beam(std::vector<Hyp> &beam, Hyp hyp, std::size_t width) {
     const auto same = std::find_if(beam.begin(), beam.end(), [&](const Hyp &held) {
-        return held.history == hyp.history && (history_decides || held.sentence == hyp.sentence);
+        return held.history == hyp.history && held.sentence == hyp.sentence;
     });
     if (same != beam.end()) {
         if (hyp.score <= same->score) {
@@ -79,7 +79,6 @@ std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, 
     // Half-computed beams (a lookup that threw) must never be resumed from.
     decoded_ = kNothing;
 
-    const bool recombine = scorer.history_decides();
     for (std::size_t e = resume + 1; e <= length; ++e) {
         std::vector<Hyp> &target = beam_at(e);
         target.clear();
@@ -101,7 +100,7 @@ std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, 
                     next.sentence.reserve(h.sentence.size() + word.text.size());
                     next.sentence.append(h.sentence).append(word.text);
                     next.nwords = h.nwords + 1;
-                    push_beam(target, std::move(next), beam_width_, recombine);
+                    push_beam(target, std::move(next), beam_width_);
                 }
             }
         }

@@ -34,9 +34,6 @@ public:
     // The history of the empty reading, before the first word (an n-gram
     // model's sentence start).
     virtual History start() const { return {}; }
-    // True when two readings with the same history score every continuation
-    // alike, so only the better of them need stay in a beam.
-    virtual bool history_decides() const { return false; }
 };
 
 // Each word on its own: a reward per character and the log of its

@@ -44,6 +44,6 @@ struct Decoded {
 // Offers `hyp` to `beam`: one entry per sentence text and history (the higher
 // score stays), best first, at most `width` entries. Readings whose histories
 // differ stay apart, since a later word may score them differently.
-void push_beam(std::vector<Hyp> &beam, Hyp hyp, std::size_t width = kBeamWidth, bool history_decides = false);
+void push_beam(std::vector<Hyp> &beam, Hyp hyp, std::size_t width = kBeamWidth);
 
 } // namespace mirvek

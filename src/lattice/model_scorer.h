@@ -22,7 +22,6 @@ class ModelScorer final : public Scorer {
 public:
     ModelScorer(const lm::Model &model, bool full_pinyin, const ModelScorerWeights &weights);
     double score(const History &before, const Candidate &word, std::size_t letters, History &after) const override;
-    bool history_decides() const override { return true; }
 
     // The model's context a History stands for; the empty History is the
     // start of a sentence.
