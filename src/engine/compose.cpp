@@ -35,14 +35,16 @@ constexpr std::size_t kMaxSyllable = 6;
 // With the language model, the weights that decode the development phrases
 // best, and a wider beam: paths now differ by their last words too. Initials
 // and mixed input lean more on the dictionary's weights: with less typed to
-// tell words apart, how common a word is says more (measured on both halves
-// of the development phrases; the full-pinyin weights sit on a plateau).
+// tell words apart, how common a word is says more. Full pinyin earns 1 per
+// word: every word costs the model a factor, which otherwise favours the
+// dictionary's long compounds over the shorter words the model knows in
+// context. (Both measured on each half of the development phrases.)
 constexpr std::size_t kModelBeamWidth = 8;
 
 ModelScorerWeights model_weights(bool full_pinyin) {
     ModelScorerWeights w;
     w.model = lm::ScorerWeights{1.0, full_pinyin ? 0.1 : 0.3, 2.0};
-    w.word_penalty = full_pinyin ? 0.0 : 1.0;
+    w.word_penalty = full_pinyin ? -1.0 : 1.0;
     w.exact_length_bonus = 2.0;
     return w;
 }
