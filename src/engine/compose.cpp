@@ -45,18 +45,55 @@ constexpr double kFuzzyCost = 8.0;
 constexpr std::size_t kFuzzyWholeWords = 10;
 
 // With the language model, the weights that decode the development phrases
-// best, and a wider beam: paths now differ by their last words too.
+// best, and a wider beam: paths now differ by their last words too. Initials
+// and mixed input lean more on the dictionary's weights: with less typed to
+// tell words apart, how common a word is says more. Full pinyin earns 1 per
+// word: every word costs the model a factor, which otherwise favours the
+// dictionary's long compounds over the shorter words the model knows in
+// context. (Both measured on each half of the development phrases.)
 constexpr std::size_t kModelBeamWidth = 8;
 
 ModelScorerWeights model_weights(bool full_pinyin) {
     ModelScorerWeights w;
-    w.model = lm::ScorerWeights{1.0, 0.1, 2.0};
-    w.word_penalty = full_pinyin ? 0.0 : 1.0;
+    w.model = lm::ScorerWeights{1.0, full_pinyin ? 0.1 : 0.3, 2.0};
+    w.word_penalty = full_pinyin ? -1.0 : 1.0;
     w.exact_length_bonus = 2.0;
     return w;
 }
 
 using Plan = ComposePlan;
+
+bool is_initial(char c) { return std::strchr("aeiouv", c) == nullptr; }
+
+// Whether letters read as syllables some of which are typed as their initial
+// alone (woxhj, wxianghj, nihzm): no vowel at all, or a split into syllables
+// of two letters or more and single initials that needs at least two
+// initials however many syllables it takes. Words such as "hello" (he l l o)
+// or "the" (t he) do not read so, since typed pinyin seldom leaves a vowel
+// standing alone or abbreviates a single syllable among whole ones.
+bool abbreviates_syllables(const Syllables &syllables, std::string_view letters) {
+    if (std::all_of(letters.begin(), letters.end(), is_initial)) {
+        return true;
+    }
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // fewest[p]: the fewest initials in a split of letters[p, n).
+    std::vector<std::size_t> fewest(letters.size() + 1, kNone);
+    fewest.back() = 0;
+    for (std::size_t p = letters.size(); p-- > 0;) {
+        if (is_initial(letters[p]) && fewest[p + 1] != kNone) {
+            fewest[p] = fewest[p + 1] + 1;
+        }
+        for (std::size_t len = 2; len <= kMaxSyllable && p + len <= letters.size(); ++len) {
+            const std::string_view piece = letters.substr(p, len);
+            if (fewest[p + len] != kNone && fewest[p + len] < fewest[p] &&
+                std::find(syllables.inventory().begin(), syllables.inventory().end(), piece) !=
+                    syllables.inventory().end()) {
+                fewest[p] = fewest[p + len];
+            }
+        }
+    }
+    return fewest[0] != kNone && fewest[0] >= 2;
+}
 
 bool is_apostrophe(char c) { return c == '\''; }
 bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
@@ -491,11 +528,9 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     if (n == 1) {
         return as_query(letters);
     }
-    // Letters that are no pinyin as typed so far, and not initials alone,
-    // are an English word.
-    const bool initials_only = std::none_of(letters.begin(), letters.end(),
-                                            [](char c) { return std::strchr("aeiouv", c) != nullptr; });
-    if (!plan->syllables && !initials_only && classify_input(letters) == lang::English) {
+    // Letters that are no pinyin as typed so far, and neither initials alone
+    // nor syllables with initials, are an English word.
+    if (!plan->syllables && !abbreviates_syllables(syllables, letters) && classify_input(letters) == lang::English) {
         return as_query(letters);
     }
 
