@@ -9,18 +9,32 @@ Status CikuDb::add_user_pairs(const std::vector<WordPair> &pairs) const {
     if (!user_ || pairs.empty()) {
         return success();
     }
+    // One sentence's pairs go in together: one write to the disk, not one
+    // per pair, and none of them when any fails.
+    if (auto begun = user_->exec("BEGIN"); !begun) {
+        return begun;
+    }
+    Status done = success();
     for (const WordPair &pair : pairs) {
         // A pair seen again moves to the newest end, away from the trim.
-        auto done = user_->run("INSERT INTO user_pair(first,second,seq) "
-                               "VALUES(?1,?2,(SELECT COALESCE(MAX(seq),0)+1 FROM user_pair)) "
-                               "ON CONFLICT(first,second) DO UPDATE SET seq=excluded.seq",
-                               pair.first, pair.second);
+        done = user_->run("INSERT INTO user_pair(first,second,seq) "
+                          "VALUES(?1,?2,(SELECT COALESCE(MAX(seq),0)+1 FROM user_pair)) "
+                          "ON CONFLICT(first,second) DO UPDATE SET seq=excluded.seq",
+                          pair.first, pair.second);
         if (!done) {
-            return done;
+            break;
         }
     }
-    return user_->run("DELETE FROM user_pair WHERE seq <= (SELECT MAX(seq) FROM user_pair) - ?1",
-                      kMaxUserPairs);
+    if (done) {
+        done = user_->run("DELETE FROM user_pair WHERE seq <= (SELECT MAX(seq) FROM user_pair) - ?1", kMaxUserPairs);
+    }
+    if (done) {
+        done = user_->exec("COMMIT");
+    }
+    if (!done) {
+        (void)user_->exec("ROLLBACK");
+    }
+    return done;
 }
 
 std::vector<WordPair> CikuDb::user_pairs() const {

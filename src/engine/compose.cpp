@@ -556,15 +556,31 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     const std::vector<Candidate> fuzzy_whole =
         plan->syllables && n <= kMaxSpan && plan->marks[n] == Plan::Boundary ? source.fuzzy_words_to(n)
                                                                               : std::vector<Candidate>{};
+    const auto add_fuzzy_whole = [&](auto &&add) {
+        for (std::size_t i = 0; i < fuzzy_whole.size() && i < kFuzzyWholeWords; ++i) {
+            add(fuzzy_whole[i].text);
+        }
+    };
+    const auto in_whole = [&](const std::string &word) {
+        return std::any_of(whole.words.begin(), whole.words.end(), [&](const Candidate &c) { return c.text == word; });
+    };
     // A reading of several words whose text is also one word is that word;
     // a single word stands as the sentence only when a fuzzy rule found it.
-    const bool several_words =
-        !decoded.empty() && (decoded.front().nwords >= 2 || !fuzzy_whole.empty()) &&
-        std::none_of(whole.words.begin(), whole.words.end(),
-                     [&](const Candidate &c) { return c.text == decoded.front().sentence; });
-    if (!several_words && !apostrophes && fuzzy_whole.empty()) {
-        // The query's own list; its last resort only when nothing else is found.
-        return whole.words.empty() ? as_query(letters) : whole_input_words(whole.words);
+    const bool several_words = !decoded.empty() && (decoded.front().nwords >= 2 || !fuzzy_whole.empty()) &&
+                               !in_whole(decoded.front().sentence);
+    if (!several_words && !apostrophes) {
+        // The query's own list, then the words read through fuzzy rules; the
+        // query's last resort only when nothing else is found.
+        if (whole.words.empty() && fuzzy_whole.empty()) {
+            return as_query(letters);
+        }
+        std::vector<ComposeCandidate> out = whole_input_words(whole.words);
+        add_fuzzy_whole([&](const std::string &word) {
+            if (!in_whole(word)) {
+                out.push_back({Kind::Word, input.size(), word});
+            }
+        });
+        return out;
     }
 
     // A word reads letters [0, end) when it has one character per syllable,
@@ -609,9 +625,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
             ++taken;
         }
     }
-    for (std::size_t i = 0; i < fuzzy_whole.size() && i < kFuzzyWholeWords; ++i) {
-        list.add(Kind::Word, input.size(), fuzzy_whole[i].text);
-    }
+    add_fuzzy_whole([&](const std::string &word) { list.add(Kind::Word, input.size(), word); });
     for (std::size_t end = std::min(n - 1, kMaxSpan); end > 0; --end) {
         if (plan->syllables && plan->marks[end] == Plan::Inside) {
             continue;
