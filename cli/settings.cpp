@@ -29,10 +29,7 @@ frontend::Options apply_settings(mirvek_ime *e) {
     read_settings(e, config);
     mirvek_ime_set_fuzzy(e, enabledFuzzyRules(config).c_str());
     mirvek_ime_set_script(e, static_cast<int>(*config.scriptMode));
-    frontend::Options options;
-    options.pageSize = static_cast<std::size_t>(*config.pageSize);
-    options.chinesePunctuation = *config.chinesePunctuation;
-    return options;
+    return composerOptions(config);
 }
 
 int config_show(mirvek_ime *e, const Args &a) {

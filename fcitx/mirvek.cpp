@@ -215,8 +215,7 @@ void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
     if (scriptModeChanged) {
         engine.setScript(static_cast<int>(*config_.scriptMode));
     }
-    options_.pageSize = static_cast<size_t>(*config_.pageSize);
-    options_.chinesePunctuation = *config_.chinesePunctuation;
+    options_ = composerOptions(config_);
     instance_->inputContextManager().foreach(
         [this](fcitx::InputContext *ic) {
             composer(ic).setOptions(options_);

@@ -26,7 +26,9 @@ std::vector<Candidate> readCandidates(const std::string &json, std::size_t input
                                                  len->get<std::size_t>() > 0) {
             length = std::min(len->get<std::size_t>(), inputLength);
         }
-        candidates.push_back({word->get<std::string>(), length});
+        const auto kind = entry.find("kind");
+        const bool sentence = kind != entry.end() && *kind == "sentence";
+        candidates.push_back({word->get<std::string>(), length, sentence});
     }
     return candidates;
 }

@@ -13,6 +13,8 @@ struct Candidate {
     std::string word;
     // Bytes of the input, from its start, the word stands for.
     std::size_t length = 0;
+    // The engine's reading of its whole input as a sentence of several words.
+    bool sentence = false;
 };
 
 // The candidates of a query or compose answer, in order. A query answer

@@ -310,13 +310,19 @@ void Composer::listComposition() {
         return;
     }
     std::unordered_set<std::string> seen{letters_};
+    bool sentenceLeads = false;
     for (auto &candidate : readCandidates(engine_.compose(letters_), letters_.size())) {
         if (candidates_.size() + 1 == options_.maxCandidates) {
             break;
         }
         if (seen.insert(candidate.word).second) {
+            sentenceLeads = sentenceLeads || (candidates_.empty() && candidate.sentence);
             candidates_.push_back({std::move(candidate.word), candidate.length, false});
         }
+    }
+    if (sentenceLeads && !options_.sentenceFirst) {
+        const auto at = std::min(options_.pageSize, candidates_.size()) - 1;
+        std::rotate(candidates_.begin(), candidates_.begin() + 1, candidates_.begin() + static_cast<std::ptrdiff_t>(at) + 1);
     }
     const auto spelling = spellSyllables(letters_);
     const bool readsAll = std::any_of(candidates_.begin(), candidates_.end(),

@@ -40,6 +40,9 @@ struct Options {
     std::size_t maxCandidates = 50;
     // Punctuation typed with nothing composed becomes Chinese punctuation.
     bool chinesePunctuation = true;
+    // The whole input read as a sentence leads the list; off, it waits at the
+    // end of the first page, so Space takes the best word at a time.
+    bool sentenceFirst = true;
 };
 
 // What a key did.

@@ -115,6 +115,14 @@ bool saveUserFile(const MirvekConfig &config) {
     return fcitx::safeSaveAsIni(config, fcitx::StandardPath::Type::PkgConfig, kConfigFile);
 }
 
+frontend::Options composerOptions(const MirvekConfig &config) {
+    frontend::Options options;
+    options.pageSize = static_cast<std::size_t>(*config.pageSize);
+    options.chinesePunctuation = *config.chinesePunctuation;
+    options.sentenceFirst = *config.sentenceFirst;
+    return options;
+}
+
 std::string enabledFuzzyRules(const MirvekConfig &config) {
     FuzzyConfig fuzzy = *config.fuzzy;
     std::string names;

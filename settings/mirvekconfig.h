@@ -19,6 +19,8 @@
 #include <fcitx-utils/i18n.h>
 #include <fcitx-utils/key.h>
 
+#include "frontend/composer.h"
+
 namespace mirvek {
 
 // The engine's script modes 0, 1 and 2, in that order.
@@ -81,6 +83,9 @@ void readUserFile(MirvekConfig &config);
 // Writes the whole configuration to the user's file, atomically; false when
 // it cannot be written (the settings still hold in memory).
 bool saveUserFile(const MirvekConfig &config);
+
+// What the composition takes of the settings.
+frontend::Options composerOptions(const MirvekConfig &config);
 
 // The enabled fuzzy rules as the engine takes them: "z_zh c_ch s_sh".
 std::string enabledFuzzyRules(const MirvekConfig &config);

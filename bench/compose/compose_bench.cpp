@@ -3,8 +3,9 @@
 // and reports:
 // - the time per keystroke (p50, p90, p99, max), on a handle that keeps its
 //   work from one keystroke to the next;
-// - for the phrases typed in full and typed as initials only (the first
-//   letter of each syllable, so zh, ch and sh give z, c and s), how often the
+// - for the phrases typed in full, typed as initials only (the first letter
+//   of each syllable, so zh, ch and sh give z, c and s) and mixed (every
+//   other syllable as its initial), how often the
 //   first candidate of the whole input is the phrase ("exact") and the share
 //   of the phrase's characters it has right, position by position: character
 //   i counts when the candidate's character i is the same, summed over all
@@ -73,6 +74,15 @@ std::string initials(const Phrase &p) {
     std::string out;
     for (const std::string &s : p.syllables) {
         out += s.front();
+    }
+    return out;
+}
+
+// Every other syllable typed as its initial, starting with the second.
+std::string mixed(const Phrase &p) {
+    std::string out;
+    for (std::size_t i = 0; i < p.syllables.size(); ++i) {
+        out += i % 2 == 0 ? p.syllables[i] : p.syllables[i].substr(0, 1);
     }
     return out;
 }
@@ -175,12 +185,13 @@ int main(int argc, char **argv) {
     }
 
     std::vector<double> key_us;
-    Quality full, abbreviated;
+    Quality full, abbreviated, mixed_input;
     for (const Phrase &p : phrases) {
         score(full, p.hanzi, type(h, full_pinyin(p), &key_us));
     }
     for (const Phrase &p : phrases) {
         score(abbreviated, p.hanzi, type(h, initials(p), nullptr));
+        score(mixed_input, p.hanzi, type(h, mixed(p), nullptr));
     }
     std::printf("per keystroke, compose + classify, %zu keystrokes of %zu phrases typed in full (us):\n",
                 key_us.size(), phrases.size());
@@ -189,6 +200,7 @@ int main(int argc, char **argv) {
     std::printf("first candidate of the whole input:\n");
     report("full pinyin", full);
     report("initials", abbreviated);
+    report("mixed", mixed_input);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("load %.1f ms (page cache warm)   peak resident memory %.1f MB\n", load_ms,

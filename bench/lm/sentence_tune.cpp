@@ -1,154 +1,115 @@
-// Sentence accuracy with the language model, for choosing the scorer's
-// weights: each development phrase, typed in full and as initials, decoded
-// by a beam search over the engine's span words that keeps the best paths per
-// model state, under a grid of weights.
+// Sentence accuracy of compose's first candidate on the development phrases,
+// typed in full, as initials and mixed, over two halves (even and odd lines)
+// so that what is tuned on one can be checked on the other.
 //
-//   mirvek_bench_lm_sentences [ciku.db] [dev.tsv]
+//   mirvek_bench_lm_sentences [ciku.db] [dev.tsv] [-v]
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "../setup.h"
 #include "engine/ime_engine.h"
-#include "lm/scorer.h"
-#include "util/edit_distance.h"
 #include "util/utf8.h"
 
 namespace {
 
 using namespace mirvek;
 
-struct Span {
-    std::size_t begin, end;
-    std::vector<Candidate> words;
+struct Phrase {
+    std::string hanzi;
+    std::vector<std::string> syllables;
 };
 
-struct Path {
-    std::string text;
-    double score = 0;
-    lm::State state;
+struct Quality {
+    std::size_t exact = 0, phrases = 0, chars_right = 0, chars = 0;
 };
 
-constexpr std::size_t kPathsPerPosition = 16;
-constexpr std::size_t kMaxSpan = 24;
+enum Typing { kFull, kInitials, kMixed, kTypings };
+const char *const kTypingNames[kTypings] = {"full", "initials", "mixed"};
 
-// The spans words may cover: between syllables for full pinyin, anywhere for initials.
-std::vector<Span> spans(const ImeEngine &engine, const std::string &letters) {
-    std::vector<char> boundary(letters.size() + 1, 1);
-    static const Syllables syllables;
-    if (const auto split = syllables.segment_full(letters)) {
-        std::fill(boundary.begin(), boundary.end(), 0);
-        std::size_t pos = 0;
-        boundary[0] = 1;
-        for (const std::string &s : *split) {
-            boundary[pos += s.size()] = 1;
-        }
-    }
-    std::vector<Span> out;
-    for (std::size_t e = 1; e <= letters.size(); ++e) {
-        for (std::size_t b = e > kMaxSpan ? e - kMaxSpan : 0; b < e; ++b) {
-            if (boundary[b] && boundary[e]) {
-                auto words = engine.span_hits(letters, b, e);
-                if (!words.empty()) {
-                    out.push_back({b, e, std::move(words)});
-                }
-            }
-        }
+std::string typed(const Phrase &p, Typing how) {
+    std::string out;
+    for (std::size_t i = 0; i < p.syllables.size(); ++i) {
+        const bool whole = how == kFull || (how == kMixed && i % 2 == 0);
+        out += whole ? p.syllables[i] : p.syllables[i].substr(0, 1);
     }
     return out;
 }
 
-std::string decode(const lm::Scorer &scorer, const std::vector<Span> &spans, std::size_t letters) {
-    std::vector<std::vector<Path>> at(letters + 1);
-    at[0].push_back({"", 0, scorer.begin()});
-    for (const Span &span : spans) {  // ordered by end
-        for (const Candidate &word : span.words) {
-            for (const Path &p : at[span.begin]) {
-                Path next{p.text + word.text, p.score, {}};
-                next.score += scorer.score(p.state, word.text, word.weight, next.state);
-                auto &beam = at[span.end];
-                const auto same = std::find_if(beam.begin(), beam.end(), [&](const Path &q) { return q.state == next.state; });
-                if (same != beam.end()) {
-                    if (same->score < next.score) {
-                        *same = std::move(next);
-                    }
-                } else if (beam.size() < kPathsPerPosition) {
-                    beam.push_back(std::move(next));
-                } else {
-                    const auto worst = std::min_element(beam.begin(), beam.end(),
-                                                        [](const Path &a, const Path &b) { return a.score < b.score; });
-                    if (worst->score < next.score) {
-                        *worst = std::move(next);
-                    }
-                }
-            }
-        }
+void score(Quality &q, const std::string &phrase, const std::string &first) {
+    const auto want = utf8::decode(phrase);
+    const auto got = utf8::decode(first);
+    ++q.phrases;
+    q.exact += phrase == first;
+    q.chars += want.size();
+    for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
+        q.chars_right += want[i] == got[i];
     }
-    const auto &last = at[letters];
-    if (last.empty()) {
-        return {};
-    }
-    return std::max_element(last.begin(), last.end(), [](const Path &a, const Path &b) { return a.score < b.score; })->text;
-}
-
-double chars_right(const std::string &got, const std::string &want) {
-    const auto a = utf8::decode(got), b = utf8::decode(want);
-    return std::max(0.0, 1.0 - static_cast<double>(edit_distance(a, b)) / static_cast<double>(b.size()));
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
-    const char *corpus = argc > 2 ? argv[2] : MIRVEK_BENCH_DEV_TSV;
+    std::vector<std::string> args;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-v") == 0) {
+            verbose = true;
+        } else {
+            args.emplace_back(argv[i]);
+        }
+    }
+    const std::string dict = args.size() > 0 ? args[0] : MIRVEK_DICT_PATH;
+    const std::string corpus = args.size() > 1 ? args[1] : MIRVEK_BENCH_DEV_TSV;
+    const bench::ScratchDataDir scratch;
     auto engine = ImeEngine::create(dict);
-    if (!engine || !(*engine)->model()) {
+    if (!scratch.ok() || !engine || !(*engine)->model()) {
         std::fprintf(stderr, "no engine or no language model beside %s\n", dict.c_str());
         return 1;
     }
-    struct Case {
-        std::string phrase;
-        std::size_t letters[2];
-        std::vector<Span> spans[2];  // full, initials
-    };
-    std::vector<Case> cases;
+    std::vector<Phrase> phrases;
     std::ifstream in(corpus);
     for (std::string line; std::getline(in, line);) {
         const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        std::string full, initials;
-        bool start = true;
-        for (const char c : line.substr(tab + 1)) {
-            if (c == ' ') {
-                start = true;
-            } else {
-                full += c;
-                if (start) initials += c;
-                start = false;
-            }
+        if (tab == std::string::npos) {
+            continue;
         }
-        Case c{line.substr(0, tab), {full.size(), initials.size()}, {spans(**engine, full), spans(**engine, initials)}};
-        cases.push_back(std::move(c));
+        Phrase p{line.substr(0, tab), {}};
+        std::string rest = line.substr(tab + 1);
+        for (std::size_t at = 0; at < rest.size();) {
+            const std::size_t blank = std::min(rest.find(' ', at), rest.size());
+            if (blank > at) {
+                p.syllables.push_back(rest.substr(at, blank - at));
+            }
+            at = blank + 1;
+        }
+        if (!p.syllables.empty()) {
+            phrases.push_back(std::move(p));
+        }
     }
-    std::printf("%zu phrases\n", cases.size());
-    for (const double dictionary : {0.0, 0.1, 0.2, 0.35, 0.5}) {
-        for (const double unknown : {0.0, 2.0, 5.0}) {
-            const lm::Scorer scorer(*(*engine)->model(), lm::ScorerWeights{1.0, dictionary, unknown});
-            double exact[2] = {0, 0}, right[2] = {0, 0};
-            for (const Case &c : cases) {
-                for (int kind = 0; kind < 2; ++kind) {
-                    const std::string got = decode(scorer, c.spans[kind], c.letters[kind]);
-                    exact[kind] += got == c.phrase;
-                    right[kind] += chars_right(got, c.phrase);
-                }
+    Quality quality[kTypings][2];
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+        for (int how = 0; how < kTypings; ++how) {
+            const std::string letters = typed(phrases[i], static_cast<Typing>(how));
+            const auto list = (*engine)->compose(letters);
+            const std::string first = list.empty() ? "" : list.front().word;
+            score(quality[how][i % 2], phrases[i].hanzi, first);
+            if (verbose && first != phrases[i].hanzi) {
+                std::printf("miss %s %s %s -> %s\n", kTypingNames[how], letters.c_str(), phrases[i].hanzi.c_str(),
+                            first.c_str());
             }
-            const double n = static_cast<double>(cases.size());
-            std::printf("dictionary %.2f unknown %.1f: full %.1f %% exact, %.1f %% chars; initials %.1f %% exact, %.1f %% chars\n",
-                        dictionary, unknown, 100 * exact[0] / n, 100 * right[0] / n, 100 * exact[1] / n, 100 * right[1] / n);
-            std::fflush(stdout);
         }
+    }
+    for (int how = 0; how < kTypings; ++how) {
+        std::printf("%-9s", kTypingNames[how]);
+        for (const Quality &q : quality[how]) {
+            std::printf("  exact %5.1f %% chars %5.1f %%", 100.0 * static_cast<double>(q.exact) / static_cast<double>(q.phrases),
+                        100.0 * static_cast<double>(q.chars_right) / static_cast<double>(q.chars));
+        }
+        std::printf("\n");
     }
     return 0;
 }

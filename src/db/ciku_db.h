@@ -55,6 +55,12 @@ struct LearnedWord {
     std::int64_t seq = 0;
 };
 
+// Two words committed next to each other, `first` before `second`.
+struct WordPair {
+    std::string first;
+    std::string second;
+};
+
 struct SearchRow {
     std::string key;
     std::string value;
@@ -116,6 +122,12 @@ public:
     // The words learned under `key`, most recently taught first.
     std::vector<LearnedWord> user_words_for(std::string_view key) const;
     std::vector<UserWord> list_user_words() const;
+    // Word pairs seen in committed sentences, at most this many, the oldest
+    // forgotten first.
+    static constexpr std::int64_t kMaxUserPairs = 5000;
+    Status add_user_pairs(const std::vector<WordPair> &pairs) const;
+    // The pairs kept, most recent first; empty without a user database.
+    std::vector<WordPair> user_pairs() const;
 
     // Word blacklist and whitelist: the union of the user database's and the
     // main dictionary's tables, user database first.

@@ -36,6 +36,11 @@ constexpr const char *kUserSchema =
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);";
 
 constexpr const char *kAddSeq = "ALTER TABLE user_word ADD COLUMN seq INTEGER NOT NULL DEFAULT 0;";
+// Added on its own, like the column above: a user database that cannot take
+// it (write-protected) still serves its words.
+constexpr const char *kPairTable =
+    "CREATE TABLE IF NOT EXISTS user_pair(first TEXT NOT NULL, second TEXT NOT NULL, "
+    "seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(first, second));";
 
 struct Migration {
     const char *table;
@@ -205,6 +210,7 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
         return store;
     }
     (void)user->exec(kAddSeq);
+    (void)user->exec(kPairTable);
     log_line("user db: " + user_path.string());
     // A database beside the dictionary while MIRVEK_IME_DATA points elsewhere
     // is the user's live one, not an old layout.

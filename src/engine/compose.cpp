@@ -32,19 +32,68 @@ constexpr std::int64_t kIncompleteSpanRows = 30;
 constexpr std::int64_t kTaughtWeight = 100000;
 constexpr std::size_t kMaxSyllable = 6;
 
+// Fuzzy readings of a span: only spans of a few syllables (longer words are
+// rare and their readings many), at most this many readings each, fewest
+// changed syllables first, and the best few words they find.
+constexpr std::size_t kMaxFuzzySyllables = 4;
+constexpr std::size_t kMaxFuzzyReadings = 4;
+constexpr std::size_t kFuzzySpanWords = 6;
+// What a word read through a fuzzy rule pays in the sentence's score (a
+// natural log): enough that an exact reading of about the same likelihood
+// wins, small enough that a common word read fuzzily beats rare exact ones.
+constexpr double kFuzzyCost = 8.0;
+constexpr std::size_t kFuzzyWholeWords = 10;
+
 // With the language model, the weights that decode the development phrases
-// best, and a wider beam: paths now differ by their last words too.
+// best, and a wider beam: paths now differ by their last words too. Initials
+// and mixed input lean more on the dictionary's weights: with less typed to
+// tell words apart, how common a word is says more. Full pinyin earns 1 per
+// word: every word costs the model a factor, which otherwise favours the
+// dictionary's long compounds over the shorter words the model knows in
+// context. (Both measured on each half of the development phrases.)
 constexpr std::size_t kModelBeamWidth = 8;
 
 ModelScorerWeights model_weights(bool full_pinyin) {
     ModelScorerWeights w;
-    w.model = lm::ScorerWeights{1.0, 0.1, 2.0};
-    w.word_penalty = full_pinyin ? 0.0 : 1.0;
+    w.model = lm::ScorerWeights{1.0, full_pinyin ? 0.1 : 0.3, 2.0};
+    w.word_penalty = full_pinyin ? -1.0 : 1.0;
     w.exact_length_bonus = 2.0;
     return w;
 }
 
 using Plan = ComposePlan;
+
+bool is_initial(char c) { return std::strchr("aeiouv", c) == nullptr; }
+
+// Whether letters read as syllables some of which are typed as their initial
+// alone (woxhj, wxianghj, nihzm): no vowel at all, or a split into syllables
+// of two letters or more and single initials that needs at least two
+// initials however many syllables it takes. Words such as "hello" (he l l o)
+// or "the" (t he) do not read so, since typed pinyin seldom leaves a vowel
+// standing alone or abbreviates a single syllable among whole ones.
+bool abbreviates_syllables(const Syllables &syllables, std::string_view letters) {
+    if (std::all_of(letters.begin(), letters.end(), is_initial)) {
+        return true;
+    }
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // fewest[p]: the fewest initials in a split of letters[p, n).
+    std::vector<std::size_t> fewest(letters.size() + 1, kNone);
+    fewest.back() = 0;
+    for (std::size_t p = letters.size(); p-- > 0;) {
+        if (is_initial(letters[p]) && fewest[p + 1] != kNone) {
+            fewest[p] = fewest[p + 1] + 1;
+        }
+        for (std::size_t len = 2; len <= kMaxSyllable && p + len <= letters.size(); ++len) {
+            const std::string_view piece = letters.substr(p, len);
+            if (fewest[p + len] != kNone && fewest[p + len] < fewest[p] &&
+                std::find(syllables.inventory().begin(), syllables.inventory().end(), piece) !=
+                    syllables.inventory().end()) {
+                fewest[p] = fewest[p + len];
+            }
+        }
+    }
+    return fewest[0] != kNone && fewest[0] >= 2;
+}
 
 bool is_apostrophe(char c) { return c == '\''; }
 bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
@@ -154,6 +203,19 @@ void keep_at_most(std::vector<Candidate> &list, std::int64_t limit) {
 
 } // namespace
 
+UserPairs::UserPairs(const std::vector<WordPair> &pairs) {
+    for (const WordPair &pair : pairs) {
+        pairs_.insert(std::string(pair.first).append(1, '\0').append(pair.second));
+        seconds_.insert(pair.second);
+    }
+}
+
+bool UserPairs::may_follow(std::string_view word) const { return seconds_.count(std::string(word)) > 0; }
+
+double UserPairs::bonus(std::string_view before, std::string_view word) const {
+    return pairs_.count(std::string(before).append(1, '\0').append(word)) ? kBonus : 0.0;
+}
+
 const char *kind_name(ComposeCandidate::Kind kind) {
     switch (kind) {
     case ComposeCandidate::Kind::Sentence: return "sentence";
@@ -191,7 +253,29 @@ public:
     }
 
     const std::vector<Candidate> &words(std::size_t begin, std::size_t end) override {
+        last_ = &span_words(begin, end);
+        return last_->words;
+    }
+
+    double cost(std::size_t, std::size_t, std::size_t index) override {
+        return index < last_->exact ? 0.0 : kFuzzyCost;
+    }
+
+    // The words that read letters [0, end) only through fuzzy rules.
+    std::vector<Candidate> fuzzy_words_to(std::size_t end) {
+        if (!open_end(end)) {
+            return {};
+        }
+        const auto &found = span_words(0, end);
+        return {found.words.begin() + static_cast<std::ptrdiff_t>(found.exact), found.words.end()};
+    }
+
+private:
+    using SpanWords = ComposeMemory::SpanWords;
+
+    const SpanWords &span_words(std::size_t begin, std::size_t end) {
         const std::string_view span = std::string_view(plan_.letters).substr(begin, end - begin);
+        const auto no_fuzzy = [] { return std::vector<Candidate>{}; };
         if (!plan_.syllables) {
             if (begin < first_ || !viable_[begin - first_]) {
                 return none_;
@@ -199,19 +283,95 @@ public:
             return remembered("m", span, [&] {
                 const auto split = syllables_.segment_full(span);
                 return engine_.span_words(span, split ? std::optional(split->size()) : std::nullopt);
-            });
+            }, no_fuzzy);
         }
         if (plan_.marks[begin] == Plan::Inside) {
             return none_;
         }
         const std::size_t count = plan_.ends_before[end] - plan_.ends_before[begin];
         if (plan_.marks[end] == Plan::IncompleteEnd) {
-            return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); });
+            return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); },
+                              no_fuzzy);
         }
-        return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(begin, end, count); });
+        return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(begin, end, count); },
+                          [&] { return fuzzy_readings_words(begin, end, count); });
     }
 
-private:
+    const std::vector<std::string> &variants_of(const std::string &syllable) {
+        if (const auto found = memory_.variants.find(syllable); found != memory_.variants.end()) {
+            return found->second;
+        }
+        return memory_.variants.emplace(syllable, engine_.fuzzy_variants(syllable)).first->second;
+    }
+
+    // Adds to `out` the readings of syllables [at, end) that change exactly
+    // `changes` of them to a fuzzy variant, each after `reading`, until `out`
+    // is full: the search stops with the readings kept, not after every
+    // combination the variants allow.
+    static void readings_changing(const std::vector<std::vector<std::string>> &choices, std::size_t at,
+                                  std::size_t changes, std::string &reading, std::vector<std::string> &out) {
+        if (out.size() >= kMaxFuzzyReadings) {
+            return;
+        }
+        if (at == choices.size()) {
+            out.push_back(reading);
+            return;
+        }
+        const std::size_t kept = reading.size();
+        const auto take = [&](const std::string &syllable, std::size_t still_to_change) {
+            reading.append(syllable);
+            readings_changing(choices, at + 1, still_to_change, reading, out);
+            reading.resize(kept);
+        };
+        // As typed, while the changes still fit in the syllables after this one.
+        if (changes < choices.size() - at) {
+            take(choices[at][0], changes);
+        }
+        for (std::size_t i = 1; changes > 0 && i < choices[at].size(); ++i) {
+            take(choices[at][i], changes - 1);
+        }
+    }
+
+    // Words of one character per syllable that read the span once some of
+    // its syllables are replaced by their fuzzy variants.
+    std::vector<Candidate> fuzzy_readings_words(std::size_t begin, std::size_t end, std::size_t count) {
+        if (count > kMaxFuzzySyllables || engine_.fuzzy_rule_names().empty()) {
+            return {};
+        }
+        // Each syllable as typed, then its variants.
+        std::vector<std::vector<std::string>> choices;
+        bool any_variant = false;
+        for (std::size_t from = begin, p = begin + 1; p <= end; ++p) {
+            if (plan_.marks[p] == Plan::Inside) {
+                continue;
+            }
+            std::string typed = plan_.letters.substr(from, p - from);
+            const auto &variants = variants_of(typed);
+            any_variant = any_variant || !variants.empty();
+            choices.push_back({std::move(typed)});
+            choices.back().insert(choices.back().end(), variants.begin(), variants.end());
+            from = p;
+        }
+        if (!any_variant) {
+            return {};
+        }
+        std::vector<std::string> readings;
+        std::string reading;
+        for (std::size_t changes = 1; changes <= choices.size(); ++changes) {
+            readings_changing(choices, 0, changes, reading, readings);
+        }
+        CandidateMap found;
+        for (const std::string &r : readings) {
+            const auto rows = count == 1 ? db_.query_pinyin(r, kSpanLimit) : db_.query_phrase(r, kSpanLimit);
+            for (const Candidate &c : or_empty(rows)) {
+                if (utf8::char_count(c.text) == count) {
+                    upsert(found, c.text, c.weight);
+                }
+            }
+        }
+        return sorted_by_weight(found);
+    }
+
     // A span split as its letters split on their own reads like any span of
     // the decoder; one that apostrophes split otherwise (xi'an) takes only
     // the words stored under its letters with one character per syllable.
@@ -256,12 +416,14 @@ private:
     }
 
     // The words of one span as `lookup` gives them, with the words the user
-    // taught under exactly its letters added.
-    template <class Lookup>
-    const std::vector<Candidate> &remembered(const std::string &reading, std::string_view span, Lookup &&lookup) {
+    // taught under exactly its letters added, then the best few of what
+    // `fuzzy` finds that are not among them.
+    template <class Lookup, class FuzzyLookup>
+    const SpanWords &remembered(const std::string &reading, std::string_view span, Lookup &&lookup,
+                                FuzzyLookup &&fuzzy) {
         std::string key = reading;
         key.append(1, '\0').append(span);
-        if (const std::vector<Candidate> *found = memory_.spans.find(key)) {
+        if (const SpanWords *found = memory_.spans.find(key)) {
             return *found;
         }
         CandidateMap words;
@@ -271,7 +433,16 @@ private:
         for (const LearnedWord &taught : db_.user_words_for(span)) {
             upsert(words, taught.value, kTaughtWeight);
         }
-        return memory_.spans.add(std::move(key), sorted_by_weight(words));
+        SpanWords entry{sorted_by_weight(words), words.size()};
+        for (Candidate &c : fuzzy()) {
+            if (entry.words.size() - entry.exact >= kFuzzySpanWords) {
+                break;
+            }
+            if (!words.count(c.text)) {
+                entry.words.push_back(std::move(c));
+            }
+        }
+        return memory_.spans.add(std::move(key), std::move(entry));
     }
 
     const ImeEngine &engine_;
@@ -281,7 +452,8 @@ private:
     ComposeMemory &memory_;
     std::size_t first_ = 0;
     std::vector<char> viable_;
-    const std::vector<Candidate> none_;
+    const SpanWords none_;
+    const SpanWords *last_ = &none_; // what words() gave last, for cost()
 };
 
 // Collects candidates in order, each text once per length.
@@ -351,11 +523,9 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     if (n == 1) {
         return as_query(letters);
     }
-    // Letters that are no pinyin as typed so far, and not initials alone,
-    // are an English word.
-    const bool initials_only = std::none_of(letters.begin(), letters.end(),
-                                            [](char c) { return std::strchr("aeiouv", c) != nullptr; });
-    if (!plan->syllables && !initials_only && classify_input(letters) == lang::English) {
+    // Letters that are no pinyin as typed so far, and neither initials alone
+    // nor syllables with initials, are an English word.
+    if (!plan->syllables && !abbreviates_syllables(syllables, letters) && classify_input(letters) == lang::English) {
         return as_query(letters);
     }
 
@@ -367,7 +537,11 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     }
     const Scorer &scorer = model_scorer ? static_cast<const Scorer &>(*model_scorer) : word_scorer;
     const std::size_t unchanged = unchanged_prefix(compose_memory_.plan, *plan);
-    const std::vector<Decoded> decoded = compose_memory_.decoder.decode(n, unchanged, source, scorer, 1);
+    if (!compose_memory_.pairs) {
+        compose_memory_.pairs.emplace(db.user_pairs());
+    }
+    const std::vector<Decoded> decoded =
+        compose_memory_.decoder.decode(n, unchanged, source, scorer, 1, &*compose_memory_.pairs);
     compose_memory_.plan = *plan;
 
     const bool apostrophes = n != input.size();
@@ -376,18 +550,37 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     const auto note_whole_hit = [&] {
         last_hit = {letters, compose_memory_.stamp.main_version, whole.dictionary_hit};
     };
-    // A reading of several words whose text is also one word is that word.
-    const bool several_words =
-        !decoded.empty() && decoded.front().nwords >= 2 &&
-        std::none_of(whole.words.begin(), whole.words.end(),
-                     [&](const Candidate &c) { return c.text == decoded.front().sentence; });
+    // Words reading all the letters only through fuzzy rules; the query
+    // knows none of them.
+    const std::vector<Candidate> fuzzy_whole =
+        plan->syllables && n <= kMaxSpan && plan->marks[n] == Plan::Boundary ? source.fuzzy_words_to(n)
+                                                                              : std::vector<Candidate>{};
+    const auto add_fuzzy_whole = [&](auto &&add) {
+        for (std::size_t i = 0; i < fuzzy_whole.size() && i < kFuzzyWholeWords; ++i) {
+            add(fuzzy_whole[i].text);
+        }
+    };
+    const auto in_whole = [&](const std::string &word) {
+        return std::any_of(whole.words.begin(), whole.words.end(), [&](const Candidate &c) { return c.text == word; });
+    };
+    // A reading of several words whose text is also one word is that word;
+    // a single word stands as the sentence only when a fuzzy rule found it.
+    const bool several_words = !decoded.empty() && (decoded.front().nwords >= 2 || !fuzzy_whole.empty()) &&
+                               !in_whole(decoded.front().sentence);
     if (!several_words && !apostrophes) {
-        // The query's own list; its last resort only when nothing else is found.
-        if (whole.words.empty()) {
+        // The query's own list, then the words read through fuzzy rules; the
+        // query's last resort only when nothing else is found.
+        if (whole.words.empty() && fuzzy_whole.empty()) {
             return as_query(letters);
         }
         note_whole_hit();
-        return whole_input_words(whole.words);
+        std::vector<ComposeCandidate> out = whole_input_words(whole.words);
+        add_fuzzy_whole([&](const std::string &word) {
+            if (!in_whole(word)) {
+                out.push_back({Kind::Word, input.size(), word});
+            }
+        });
+        return out;
     }
 
     // A word reads letters [0, end) when it has one character per syllable,
@@ -422,7 +615,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     for (const std::string &taught : whole.taught) {
         list.add(Kind::Word, input.size(), taught);
     }
-    if (!decoded.empty()) {
+    if (several_words || (apostrophes && !decoded.empty())) {
         list.add(Kind::Sentence, input.size(), decoded.front().sentence);
     }
     std::size_t taken = 0;
@@ -432,6 +625,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
             ++taken;
         }
     }
+    add_fuzzy_whole([&](const std::string &word) { list.add(Kind::Word, input.size(), word); });
     for (std::size_t end = std::min(n - 1, kMaxSpan); end > 0; --end) {
         if (plan->syllables && plan->marks[end] == Plan::Inside) {
             continue;

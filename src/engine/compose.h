@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/ciku_db.h"
@@ -74,12 +76,34 @@ private:
     std::unordered_map<std::string, Value> older_;
 };
 
+// The word pairs of the user's committed sentences, as the sentence reading's
+// bonus: a reading that places the user's own neighbours side by side.
+class UserPairs final : public PairBonus {
+public:
+    static constexpr double kBonus = 4.0;
+
+    explicit UserPairs(const std::vector<WordPair> &pairs);
+    bool may_follow(std::string_view word) const override;
+    double bonus(std::string_view before, std::string_view word) const override;
+
+private:
+    std::unordered_set<std::string> pairs_;   // first, NUL, second
+    std::unordered_set<std::string> seconds_;
+};
+
 // One handle's memory of earlier keystrokes. Its answers hold only while the
 // dictionary and the user database stay as they were, which the data stamp
 // tells.
 struct ComposeMemory {
     // The decoder keeps the beams of every position of an input this long.
     static constexpr std::size_t kMaxLetters = 1024;
+
+    // The words of one span: those reading its letters as typed, best
+    // first, then those reading them only through fuzzy rules, best first.
+    struct SpanWords {
+        std::vector<Candidate> words;
+        std::size_t exact = 0; // how many of `words` read the letters as typed
+    };
 
     struct Reading {
         std::vector<Candidate> words;      // the query's list for these letters, without its last resort
@@ -90,13 +114,18 @@ struct ComposeMemory {
     CikuDb::DataStamp stamp;
     ComposePlan plan;                       // the plan of the last decoded input
     Decoder decoder{kMaxLetters + 1};
-    RecentAnswers<std::vector<Candidate>> spans;
+    RecentAnswers<SpanWords> spans;
     RecentAnswers<Reading> readings;
+    // The fuzzy variants of each syllable met, under the handle's rules.
+    std::unordered_map<std::string, std::vector<std::string>> variants;
+    std::optional<UserPairs> pairs; // read from the user database when first needed
 
     // Forgets every remembered answer, for when what they were found under changes.
     void clear() {
         spans.clear();
         readings.clear();
+        variants.clear();
+        pairs.reset();
         decoder.reset();
     }
 };

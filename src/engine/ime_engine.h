@@ -57,7 +57,13 @@ public:
     std::optional<std::string> pinyin_for(std::string_view word) const { return db.pinyin_for_word(word); }
 
     // Teaching while typing: best effort, a failing user database is ignored.
-    void learn(std::string_view key, std::string_view word) const { (void)db.add_user_word(key, word); }
+    // The word is kept under its letters, and the neighbouring words of a
+    // committed sentence as pairs the sentence reading favours.
+    void learn(std::string_view key, std::string_view word) const;
+    // The words of a text committed under `key`, as the dictionary splits it
+    // along its syllables (fewest words); empty unless every character has a
+    // syllable.
+    std::vector<std::string> committed_words(std::string_view key, std::string_view text) const;
     Status user_add(std::string_view key, std::string_view word) const;
     Result<std::int64_t> user_remove(std::string_view key, std::string_view word) const;
     Status user_clear() const;
@@ -97,6 +103,9 @@ public:
     void punct_reset() { punct.reset(); }
 
     const std::vector<std::string> &fuzzy_rule_names() const { return fuzzy_rules; }
+    // The other syllables the enabled fuzzy rules let `syllable` stand for,
+    // each one rule away from it, in rule order.
+    std::vector<std::string> fuzzy_variants(std::string_view syllable) const;
     // Read-only view of the store, for tools that watch its statements.
     const CikuDb &store() const { return db; }
     // The sentence model beside the dictionary; null when there is none.

@@ -1,10 +1,66 @@
 // Teaching words and steering candidates with the word blacklist and whitelist.
+#include <algorithm>
+
 #include "engine/ime_engine.h"
+#include "util/utf8.h"
 
 namespace mirvek {
 namespace {
 constexpr std::int64_t kWhitelistBonus = 10000000;
+// A committed text is split into words only when it is sentence-sized, and
+// its words are looked for up to this many characters long.
+constexpr std::size_t kMaxSplitChars = 32;
+constexpr std::size_t kMaxWordChars = 4;
+constexpr std::int64_t kWordCheckLimit = 50;
 } // namespace
+
+void ImeEngine::learn(std::string_view key, std::string_view word) const {
+    (void)db.add_user_word(key, word);
+    const std::vector<std::string> words = committed_words(key, word);
+    std::vector<WordPair> pairs;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        pairs.push_back({words[i - 1], words[i]});
+    }
+    (void)db.add_user_pairs(pairs);
+}
+
+std::vector<std::string> ImeEngine::committed_words(std::string_view key, std::string_view text) const {
+    const std::vector<char32_t> chars = utf8::decode(text);
+    if (chars.size() < 2 || chars.size() > kMaxSplitChars) {
+        return {};
+    }
+    const auto split = syllables.segment_full(key);
+    if (!split || split->size() != chars.size()) {
+        return {};
+    }
+    const std::size_t n = chars.size();
+    // fewest[i]: the fewest words that cover the first i characters, the
+    // last of them starting at from[i].
+    std::vector<std::size_t> fewest(n + 1, n + 1), from(n + 1, 0);
+    fewest[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string letters, piece;
+        for (std::size_t j = i + 1; j <= n && j - i <= kMaxWordChars; ++j) {
+            letters += (*split)[j - 1];
+            utf8::append(piece, chars[j - 1]);
+            const bool word = j - i == 1 || std::ranges::any_of(or_empty(db.query_phrase(letters, kWordCheckLimit)),
+                                                                [&](const Candidate &c) { return c.text == piece; });
+            if (word && fewest[i] + 1 < fewest[j]) {
+                fewest[j] = fewest[i] + 1;
+                from[j] = i;
+            }
+        }
+    }
+    std::vector<std::string> words;
+    for (std::size_t j = n; j > 0; j = from[j]) {
+        std::string piece;
+        for (std::size_t c = from[j]; c < j; ++c) {
+            utf8::append(piece, chars[c]);
+        }
+        words.insert(words.begin(), std::move(piece));
+    }
+    return words;
+}
 
 Status ImeEngine::user_add(std::string_view key, std::string_view word) const {
     // The store's add quietly does nothing without a user database; a caller

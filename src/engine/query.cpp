@@ -246,6 +246,12 @@ std::size_t ImeEngine::set_fuzzy_rules(std::string_view names) {
     return fuzzy_rules.size();
 }
 
+std::vector<std::string> ImeEngine::fuzzy_variants(std::string_view syllable) const {
+    std::vector<std::string> readings = fuzzy_readings(syllables, fuzzy_rules, syllable);
+    readings.erase(readings.begin());
+    return readings;
+}
+
 std::vector<Candidate> ImeEngine::query(std::string_view input) const {
     const CikuDb::Snapshot snapshot(db);
     std::vector<Candidate> words = query_words(input);

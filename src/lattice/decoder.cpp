@@ -60,7 +60,7 @@ Decoder::Decoder(std::size_t kept_positions, std::size_t beam_width)
     : ring_(std::max(kept_positions, kMaxSpan + 1)), beam_width_(std::max<std::size_t>(beam_width, 1)) {}
 
 std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, WordSource &source,
-                                     const Scorer &scorer, std::size_t want) {
+                                     const Scorer &scorer, std::size_t want, const PairBonus *pairs) {
     // Resuming needs the beams every span into the first changed position
     // starts from, and they must still be in the ring.
     std::size_t resume = 0;
@@ -90,13 +90,21 @@ std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, 
             if (from.empty()) {
                 continue;
             }
-            for (const Candidate &word : source.words(b, e)) {
+            const std::vector<Candidate> &words = source.words(b, e);
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const Candidate &word = words[i];
+                const double cost = source.cost(b, e, i);
+                const bool may_follow = pairs != nullptr && pairs->may_follow(word.text);
                 for (const Hyp &h : from) {
                     Hyp next;
-                    next.score = h.score + scorer.score(h.history, word, e - b, next.history);
+                    next.score = h.score + scorer.score(h.history, word, e - b, next.history) - cost;
+                    if (may_follow && h.nwords > 0) {
+                        next.score += pairs->bonus(std::string_view(h.sentence).substr(h.last_word), word.text);
+                    }
                     if (!may_enter(target, next.score, beam_width_)) {
                         continue;
                     }
+                    next.last_word = h.sentence.size();
                     next.sentence.reserve(h.sentence.size() + word.text.size());
                     next.sentence.append(h.sentence).append(word.text);
                     next.nwords = h.nwords + 1;

@@ -4,6 +4,7 @@
 // WordSource and their scores from a Scorer. Nothing here touches the
 // dictionary, so other word lookups and other scoring models plug in.
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "db/candidate.h"
@@ -21,6 +22,10 @@ public:
     // The words that can cover letters [begin, end), best first; empty when
     // the span cannot be one word. `end - begin` is at most kMaxSpan.
     virtual const std::vector<Candidate> &words(std::size_t begin, std::size_t end) = 0;
+    // What the `index`-th of those words pays on top of its score: a word
+    // that reads the letters only through a fuzzy rule pays, so exact words
+    // win where both exist. Called after words(begin, end).
+    virtual double cost(std::size_t /*begin*/, std::size_t /*end*/, std::size_t /*index*/) { return 0.0; }
 };
 
 // Scores one word placed after the readings summed up by a history.
@@ -34,6 +39,17 @@ public:
     // The history of the empty reading, before the first word (an n-gram
     // model's sentence start).
     virtual History start() const { return {}; }
+};
+
+// Word pairs that earn a reading a bonus when it places them side by side:
+// the user's own sentences, whatever the scorer makes of them.
+class PairBonus {
+public:
+    virtual ~PairBonus() = default;
+    // False for a word that follows nothing, so most words skip the check.
+    virtual bool may_follow(std::string_view word) const = 0;
+    // The bonus of `word` right after `before`; 0 for a pair never seen.
+    virtual double bonus(std::string_view before, std::string_view word) const = 0;
 };
 
 // Each word on its own: a reward per character and the log of its
@@ -63,8 +79,9 @@ public:
     // one per sentence text. The beams of positions up to `unchanged` are
     // taken from the previous call when it kept them: the caller vouches that
     // every span ending there has the same words and scores as then.
+    // `pairs`, when given, adds its bonus to each pair of neighbouring words.
     std::vector<Decoded> decode(std::size_t length, std::size_t unchanged, WordSource &source, const Scorer &scorer,
-                                std::size_t want);
+                                std::size_t want, const PairBonus *pairs = nullptr);
 
     // Forgets the kept beams: the next call decodes from the start.
     void reset() { decoded_ = kNothing; }

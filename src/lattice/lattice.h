@@ -32,6 +32,7 @@ struct Hyp {
     double score = 0.0;
     std::uint32_t nwords = 0;
     History history;
+    std::size_t last_word = 0; // where the last word begins in `sentence`
 };
 
 // One finished reading.

@@ -78,6 +78,11 @@ TEST_F(Compose, SeveralWordsGiveTheSentenceThenWholeThenLeadingWords) {
                      {"prefix", 3, "泥"}}},
         {"wo'men'", {{"sentence", 7, "我们"}, {"prefix", 3, "我"}}},
         // Initials: a word per letter or per run of letters.
+        // Whole syllables with initials: the sentence, not the query's
+        // English answer.
+        {"nihzg", {{"sentence", 5, "你好中国"}, {"prefix", 3, "你好"}, {"prefix", 3, "你好吗"}, {"prefix", 3, "拟好"},
+                   {"prefix", 2, "你"}, {"prefix", 2, "尼"}, {"prefix", 2, "泥"}, {"prefix", 1, "你"},
+                   {"prefix", 1, "尼"}, {"prefix", 1, "泥"}}},
         {"zgwm", {{"sentence", 4, "中国我们"}, {"prefix", 2, "中国"}, {"prefix", 2, "这个"}, {"prefix", 2, "资格"},
                   {"prefix", 2, "中共"}, {"prefix", 1, "中"}, {"prefix", 1, "张"}, {"prefix", 1, "种"},
                   {"prefix", 1, "脏"}, {"prefix", 1, "赞"}}},
@@ -88,7 +93,7 @@ TEST_F(Compose, SeveralWordsGiveTheSentenceThenWholeThenLeadingWords) {
 }
 
 TEST_F(Compose, OneWordEnglishAndSingleLettersGiveTheQuerysList) {
-    for (const char *input : {"nihao", "zhongguo", "xian", "n", "thanks", "NiHao", "ni3hao", "你好", "beij"}) {
+    for (const char *input : {"nihao", "zhongguo", "xian", "n", "thanks", "hello", "the", "NiHao", "ni3hao", "你好", "beij"}) {
         EXPECT_EQ(compose(input), as_query(input, std::string(input).size())) << input;
     }
     // A single letter behind apostrophes is still that letter.

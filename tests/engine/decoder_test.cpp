@@ -94,6 +94,7 @@ TEST(Decoder, PairScoresFlipTheChoiceAndHistoriesStayApart) {
     push_beam(beam, {"乙丙", 1.0, 1, History{{0, 0}}});
     ASSERT_EQ(beam.size(), 2u);
     EXPECT_EQ(beam[1].score, 1.0);
+
 }
 
 // 他们 is likelier alone; 它们 before 吃 (a pair the model holds). 说 follows
@@ -134,6 +135,45 @@ TEST(Decoder, TheModelPicksWordsByTheirNeighboursAndBacksOffForUnknownPairs) {
     for (const lm::State state : {lm::State{}, lm::State{1, lm::kNoWord}, lm::State{3, 2}}) {
         EXPECT_EQ(ModelScorer::state_of(ModelScorer::history_of(state), begin), state);
         EXPECT_NE(ModelScorer::history_of(state), History{});
+    }
+}
+
+// wxhj typed as initials: one character per letter or a word per run of
+// letters. 回家 is likelier alone, 合计 only after 想 (a pair the model
+// holds); 想 and 小 tie alone, so the pair decides the whole reading.
+TEST(Decoder, InitialsAndMixedInputReadByTheModel) {
+    lm::NGrams m;
+    m.words = {"<unk>", "我", "想", "小", "回家", "合计", "就"};
+    m.unigrams = {{-6, 0}, {-2, -0.3f}, {-3, -0.3f}, {-3, -0.3f}, {-3, -0.3f}, {-4, -0.3f}, {-3, 0}};
+    m.bigrams = {{2, 5, -0.5f, 0}};
+    const lm::Model model = lm::Model::from_bytes(lm::serialise(m).value()).value();
+    ModelScorerWeights weights;
+    weights.model = lm::ScorerWeights{1.0, 0.0, 2.0};
+    weights.exact_length_bonus = 2.0;
+    struct Case {
+        const char *name;
+        std::map<std::pair<std::size_t, std::size_t>, std::vector<Candidate>> table;
+        std::size_t letters;
+        const char *best;
+    };
+    const std::vector<Case> cases = {
+        {"initials wxhj: the pair after 想 beats 回家 alone",
+         {{{0, 1}, {{"我", 1}}}, {{1, 2}, {{"小", 1}, {"想", 1}}}, {{2, 4}, {{"回家", 1}, {"合计", 1}}}},
+         4, "我想合计"},
+        // wo x hj: a whole syllable, then initials; no word of 就's follows
+        // 合计 as a pair, so that path backs off and loses.
+        {"mixed woxhj: whole syllable, then initials",
+         {{{0, 2}, {{"我", 1}}}, {{2, 3}, {{"小", 1}, {"想", 1}}}, {{3, 5}, {{"回家", 1}, {"合计", 1}}},
+          {{3, 4}, {{"合计", 1}}}, {{4, 5}, {{"就", 1}}}},
+         5, "我想合计"},
+    };
+    for (const Case &c : cases) {
+        const ModelScorer scorer(model, false, weights);
+        TableSource source(c.table);
+        Decoder decoder(kMaxSpan + 1, 8);
+        const auto decoded = decoder.decode(c.letters, 0, source, scorer, 1);
+        ASSERT_EQ(decoded.size(), 1u) << c.name;
+        EXPECT_EQ(decoded[0].sentence, c.best) << c.name;
     }
 }
 

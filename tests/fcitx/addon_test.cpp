@@ -624,6 +624,18 @@ TEST_F(Settings, Hotkeys) {
     EXPECT_EQ(takeCommits(), Strings{"头发"});
 }
 
+TEST_F(Settings, WithoutSentenceFirstSpaceTakesAWordAtATime) {
+    auto *ic = newInputContext();
+    setConfig({{"SentenceFirst", "False"}});
+    type(ic, "woxianghuijia");
+    // The sentence is still on the first page, last.
+    EXPECT_EQ(shownPage(ic), (Strings{"我想", "我", "窝", "我想回家"}));
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(preedit(ic), "我想hui'jia");
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"我想回家"});
+}
+
 TEST_F(Settings, RemovingTheHighlightedCandidate) {
     auto *ic = newInputContext();
     type(ic, "nihao");
