@@ -2,10 +2,12 @@
 // What every benchmark does before it measures.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "mirvek_ime.h"
 
@@ -54,6 +56,15 @@ inline mirvek_ime *load_dictionary(const char *dict) {
         std::fprintf(stderr, "cannot load %s\n", dict);
     }
     return h;
+}
+
+// The value below which a share `p` (0 to 1) of the measurements fall.
+inline double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
 } // namespace mirvek::bench

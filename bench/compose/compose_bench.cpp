@@ -23,11 +23,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../phrases.h"
 #include "../setup.h"
 #include "mirvek_ime.h"
 #include "util/utf8.h"
@@ -35,65 +34,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Phrase {
-    std::string hanzi;
-    std::vector<std::string> syllables;
-};
-
-std::vector<Phrase> read_corpus(const std::string &path) {
-    std::vector<Phrase> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos) {
-            continue;
-        }
-        Phrase p{line.substr(0, tab), {}};
-        std::istringstream pinyin(line.substr(tab + 1));
-        for (std::string s; pinyin >> s;) {
-            p.syllables.push_back(s);
-        }
-        if (!p.syllables.empty()) {
-            out.push_back(std::move(p));
-        }
-    }
-    return out;
-}
-
-std::string full_pinyin(const Phrase &p) {
-    std::string out;
-    for (const std::string &s : p.syllables) {
-        out += s;
-    }
-    return out;
-}
-
-std::string initials(const Phrase &p) {
-    std::string out;
-    for (const std::string &s : p.syllables) {
-        out += s.front();
-    }
-    return out;
-}
-
-// Every other syllable typed as its initial, starting with the second.
-std::string mixed(const Phrase &p) {
-    std::string out;
-    for (std::size_t i = 0; i < p.syllables.size(); ++i) {
-        out += i % 2 == 0 ? p.syllables[i] : p.syllables[i].substr(0, 1);
-    }
-    return out;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
-}
+using namespace mirvek::bench;
 
 std::string first_candidate(char *json) {
     std::string first;
@@ -157,7 +98,7 @@ void report(const char *label, const Quality &q) {
 int main(int argc, char **argv) {
     const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
     const std::string corpus = argc > 2 ? argv[2] : std::string(MIRVEK_BENCH_EVAL_DIR) + "/dev.tsv";
-    const auto phrases = read_corpus(corpus);
+    const auto phrases = read_phrases(corpus);
     if (phrases.empty()) {
         std::fprintf(stderr, "no phrases read from %s\n", corpus.c_str());
         return 1;

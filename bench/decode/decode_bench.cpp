@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../phrases.h"
 #include "../setup.h"
 #include "mirvek_ime.h"
 #include "util/edit_distance.h"
@@ -23,52 +23,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Phrase {
-    std::string hanzi;
-    std::vector<std::string> syllables;
-};
-
-std::string full_pinyin(const Phrase &p) {
-    std::string out;
-    for (const std::string &s : p.syllables) {
-        out += s;
-    }
-    return out;
-}
-
-std::string abbreviation(const Phrase &p) {
-    std::string out;
-    for (const std::string &s : p.syllables) {
-        out += s.front();
-    }
-    return out;
-}
-
-std::vector<Phrase> read_corpus(const char *path) {
-    std::vector<Phrase> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) {
-            continue;
-        }
-        Phrase p{line.substr(0, tab), {}};
-        std::size_t pos = tab + 1;
-        while (pos < line.size()) {
-            const std::size_t end = std::min(line.find(' ', pos), line.size());
-            if (end > pos) {
-                p.syllables.push_back(line.substr(pos, end - pos));
-            }
-            pos = end + 1;
-        }
-        if (!p.syllables.empty()) {
-            out.push_back(std::move(p));
-        }
-    }
-    return out;
-}
+using namespace mirvek::bench;
 
 struct Timed {
     std::string sentence;
@@ -82,15 +37,6 @@ Timed smart_sentence(mirvek_ime *h, const std::string &input) {
     Timed out{s ? s : "", std::chrono::duration<double, std::micro>(stop - start).count()};
     mirvek_ime_free_string(s);
     return out;
-}
-
-double percentile(std::vector<double> values, double q) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
 }
 
 void run_corpus(mirvek_ime *h, const std::vector<Phrase> &phrases, const char *label,
@@ -183,7 +129,7 @@ int main(int argc, char **argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::vector<Phrase> phrases = read_corpus(corpus_path);
+    const std::vector<Phrase> phrases = read_phrases(corpus_path);
     if (phrases.empty()) {
         std::fprintf(stderr, "no phrases read from %s\n", corpus_path);
         return 1;
@@ -197,7 +143,7 @@ int main(int argc, char **argv) {
         smart_sentence(h, full_pinyin(p));
     }
     run_corpus(h, phrases, "full pinyin", full_pinyin);
-    run_corpus(h, phrases, "abbreviations", abbreviation);
+    run_corpus(h, phrases, "abbreviations", initials);
     run_lengths(h, phrases, false);
     run_lengths(h, phrases, true);
     mirvek_ime_free(h);

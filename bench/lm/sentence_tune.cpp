@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../phrases.h"
 #include "../setup.h"
 #include "engine/ime_engine.h"
 #include "util/utf8.h"
@@ -18,26 +18,13 @@ namespace {
 
 using namespace mirvek;
 
-struct Phrase {
-    std::string hanzi;
-    std::vector<std::string> syllables;
-};
-
 struct Quality {
     std::size_t exact = 0, phrases = 0, chars_right = 0, chars = 0;
 };
 
-enum Typing { kFull, kInitials, kMixed, kTypings };
+// In the order of bench::Typing.
+constexpr int kTypings = 3;
 const char *const kTypingNames[kTypings] = {"full", "initials", "mixed"};
-
-std::string typed(const Phrase &p, Typing how) {
-    std::string out;
-    for (std::size_t i = 0; i < p.syllables.size(); ++i) {
-        const bool whole = how == kFull || (how == kMixed && i % 2 == 0);
-        out += whole ? p.syllables[i] : p.syllables[i].substr(0, 1);
-    }
-    return out;
-}
 
 void score(Quality &q, const std::string &phrase, const std::string &first) {
     const auto want = utf8::decode(phrase);
@@ -70,30 +57,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no engine or no language model beside %s\n", dict.c_str());
         return 1;
     }
-    std::vector<Phrase> phrases;
-    std::ifstream in(corpus);
-    for (std::string line; std::getline(in, line);) {
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) {
-            continue;
-        }
-        Phrase p{line.substr(0, tab), {}};
-        std::string rest = line.substr(tab + 1);
-        for (std::size_t at = 0; at < rest.size();) {
-            const std::size_t blank = std::min(rest.find(' ', at), rest.size());
-            if (blank > at) {
-                p.syllables.push_back(rest.substr(at, blank - at));
-            }
-            at = blank + 1;
-        }
-        if (!p.syllables.empty()) {
-            phrases.push_back(std::move(p));
-        }
-    }
+    const std::vector<bench::Phrase> phrases = bench::read_phrases(corpus);
     Quality quality[kTypings][2];
     for (std::size_t i = 0; i < phrases.size(); ++i) {
         for (int how = 0; how < kTypings; ++how) {
-            const std::string letters = typed(phrases[i], static_cast<Typing>(how));
+            const std::string letters = bench::typed(phrases[i], static_cast<bench::Typing>(how));
             const auto list = (*engine)->compose(letters);
             const std::string first = list.empty() ? "" : list.front().word;
             score(quality[how][i % 2], phrases[i].hanzi, first);

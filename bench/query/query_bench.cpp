@@ -12,13 +12,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../phrases.h"
 #include "../setup.h"
 #include "ffi/boundary.h"
 #include "mirvek_ime.h"
@@ -26,49 +25,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Entry {
-    std::string hanzi;
-    std::vector<std::string> syllables;
-};
-
-std::vector<Entry> read_tsv(const std::string &path) {
-    std::vector<Entry> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos) {
-            continue;
-        }
-        Entry e{line.substr(0, tab), {}};
-        const auto end = line.find('\t', tab + 1);
-        std::istringstream pinyin(line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1));
-        for (std::string s; pinyin >> s;) {
-            e.syllables.push_back(s);
-        }
-        out.push_back(std::move(e));
-    }
-    return out;
-}
-
-std::string joined(const Entry &e) {
-    std::string s;
-    for (const auto &syl : e.syllables) s += syl;
-    return s;
-}
-
-std::string initials(const Entry &e) {
-    std::string s;
-    for (const auto &syl : e.syllables) s += syl.front();
-    return s;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
-}
+using namespace mirvek::bench;
 
 std::vector<std::string> candidates(mirvek_ime *h, const std::string &input) {
     std::vector<std::string> out;
@@ -102,11 +59,11 @@ double run_bare(sqlite3 *db, const std::vector<std::string> &statements) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void quality(mirvek_ime *h, const char *label, const std::vector<Entry> &entries) {
+void quality(mirvek_ime *h, const char *label, const std::vector<Phrase> &entries) {
     for (const bool abbreviated : {false, true}) {
         std::size_t first = 0, page = 0;
         for (const auto &e : entries) {
-            const auto list = candidates(h, abbreviated ? initials(e) : joined(e));
+            const auto list = candidates(h, abbreviated ? initials(e) : full_pinyin(e));
             const auto it = std::find(list.begin(), list.end(), e.hanzi);
             first += it == list.begin() && it != list.end();
             page += it != list.end() && it - list.begin() < 5;
@@ -139,8 +96,8 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    const auto phrases = read_tsv(eval + "/dev.tsv");
-    const auto words = read_tsv(eval + "/dev_words.tsv");
+    const auto phrases = read_phrases(eval + "/dev.tsv");
+    const auto words = read_phrases(eval + "/dev_words.tsv");
     for (const auto &[entries, name] : {std::pair{&phrases, "dev.tsv"}, std::pair{&words, "dev_words.tsv"}}) {
         if (entries->empty()) {
             std::fprintf(stderr, "no entries read from %s/%s\n", eval.c_str(), name);
@@ -155,7 +112,7 @@ int main(int argc, char **argv) {
     // Per keystroke: every prefix of every phrase's full pinyin.
     std::vector<std::string> inputs;
     for (const auto &e : phrases) {
-        const std::string full = joined(e);
+        const std::string full = full_pinyin(e);
         for (std::size_t n = 1; n <= full.size(); ++n) inputs.push_back(full.substr(0, n));
     }
     for (const auto &in : inputs) { // warm the page cache

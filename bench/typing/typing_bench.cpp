@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../phrases.h"
+#include "../setup.h"
 #include "frontend/composer.h"
 #include "frontend/linked_api.h"
 
@@ -26,29 +26,8 @@ using mirvek::frontend::Engine;
 using mirvek::frontend::EngineApi;
 using mirvek::frontend::Key;
 using Clock = std::chrono::steady_clock;
-
-struct Phrase {
-    std::string hanzi;
-    std::string letters;
-};
-
-std::vector<Phrase> readPhrases(const std::string &path) {
-    std::vector<Phrase> out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos) {
-            continue;
-        }
-        Phrase phrase{line.substr(0, tab), {}};
-        std::istringstream pinyin(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
-        for (std::string syllable; pinyin >> syllable;) {
-            phrase.letters += syllable;
-        }
-        out.push_back(std::move(phrase));
-    }
-    return out;
-}
+using mirvek::bench::Phrase;
+using mirvek::bench::percentile;
 
 bool isChinese(const Choice &choice) {
     return !choice.asTyped &&
@@ -71,7 +50,7 @@ void report(const char *name, const Engine &engine, const std::vector<Phrase> &p
     std::vector<double> micros;
     for (const auto &phrase : phrases) {
         bool flipped = false;
-        for (const char c : phrase.letters) {
+        for (const char c : mirvek::bench::full_pinyin(phrase)) {
             const auto start = Clock::now();
             composer.press(letter(c));
             micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -87,8 +66,6 @@ void report(const char *name, const Engine &engine, const std::vector<Phrase> &p
         spaceRight += composer.bestText() == phrase.hanzi ? 1 : 0;
         composer.press({Key::Kind::Escape, 0});
     }
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) { return micros.empty() ? 0.0 : micros[static_cast<std::size_t>(q * (micros.size() - 1))]; };
     std::printf("%s\n", name);
     std::printf("  keystrokes with no Chinese candidate on the first page: %zu of %zu (%.2f %%); phrases with any: %zu of %zu\n",
                 lettersOnly, keystrokes, percent(lettersOnly, keystrokes), phrasesFlipping, phrases.size());
@@ -96,8 +73,8 @@ void report(const char *name, const Engine &engine, const std::vector<Phrase> &p
                 percent(lettersFirst, keystrokes));
     std::printf("  whole text after the last letter equals the phrase: %zu of %zu (%.1f %%)\n", spaceRight,
                 phrases.size(), percent(spaceRight, phrases.size()));
-    std::printf("  per keystroke (composer + engine), us: p50 %.0f  p90 %.0f  p99 %.0f  max %.0f\n", at(0.5), at(0.9),
-                at(0.99), micros.empty() ? 0.0 : micros.back());
+    std::printf("  per keystroke (composer + engine), us: p50 %.0f  p90 %.0f  p99 %.0f  max %.0f\n",
+                percentile(micros, 0.5), percentile(micros, 0.9), percentile(micros, 0.99), percentile(micros, 1.0));
 }
 
 // Where the letters of common English words stand once typed, and what Space
@@ -135,7 +112,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot load %s\n", dict.c_str());
         return 1;
     }
-    const auto phrases = readPhrases(eval + "/dev.tsv");
+    const auto phrases = mirvek::bench::read_phrases(eval + "/dev.tsv");
     const EngineApi api = mirvek::frontend::linkedApi();
     EngineApi withoutCompose = api;
     withoutCompose.compose = nullptr;
