@@ -4,7 +4,9 @@
 // one handle keeps between keystrokes so that the next one costs little.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -87,8 +89,13 @@ public:
     double bonus(std::string_view before, std::string_view word) const override;
 
 private:
+    // Looked up by views on every path the decoder extends, without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
     std::unordered_set<std::string> pairs_;   // first, NUL, second
-    std::unordered_set<std::string> seconds_;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> seconds_;
 };
 
 // One handle's memory of earlier keystrokes. Its answers hold only while the
