@@ -92,6 +92,7 @@ Composer::Composer(const Engine &engine, Options options) : engine_(engine) { se
 void Composer::setOptions(const Options &options) {
     options_ = options;
     options_.pageSize = std::max<std::size_t>(options_.pageSize, 1);
+    engine_.setSentences(options_.sentences);
     if (composing()) {
         refresh();
     }
@@ -311,19 +312,33 @@ void Composer::listComposition() {
     }
     std::unordered_set<std::string> seen{letters_};
     bool sentenceLeads = false;
+    // Other readings of the whole input: a digit away, without taking the
+    // places of the words a user picks one at a time.
+    std::vector<Choice> runnersUp;
     for (auto &candidate : readCandidates(engine_.compose(letters_), letters_.size())) {
-        if (candidates_.size() + 1 == options_.maxCandidates) {
+        if (candidates_.size() + runnersUp.size() + 1 == options_.maxCandidates) {
             break;
         }
-        if (seen.insert(candidate.word).second) {
-            sentenceLeads = sentenceLeads || (candidates_.empty() && candidate.sentence);
-            candidates_.push_back({std::move(candidate.word), candidate.length, false});
+        if (!seen.insert(candidate.word).second) {
+            continue;
         }
+        if (candidate.sentence && !candidates_.empty()) {
+            runnersUp.push_back({std::move(candidate.word), candidate.length, false});
+            continue;
+        }
+        sentenceLeads = sentenceLeads || (candidates_.empty() && candidate.sentence);
+        candidates_.push_back({std::move(candidate.word), candidate.length, false});
     }
+    // At the end of the first page, or, when the best reading waits there,
+    // right after it.
+    std::size_t runnersUpAt = std::min(options_.pageSize, candidates_.size() + runnersUp.size()) - runnersUp.size();
     if (sentenceLeads && !options_.sentenceFirst) {
         const auto at = std::min(options_.pageSize, candidates_.size()) - 1;
         std::rotate(candidates_.begin(), candidates_.begin() + 1, candidates_.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        runnersUpAt = at + 1;
     }
+    candidates_.insert(candidates_.begin() + static_cast<std::ptrdiff_t>(runnersUpAt), runnersUp.begin(),
+                       runnersUp.end());
     const auto spelling = spellSyllables(letters_);
     const bool readsAll = std::any_of(candidates_.begin(), candidates_.end(),
                                       [&](const Choice &c) { return c.length == letters_.size(); });

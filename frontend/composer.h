@@ -43,6 +43,9 @@ struct Options {
     // The whole input read as a sentence leads the list; off, it waits at the
     // end of the first page, so Space takes the best word at a time.
     bool sentenceFirst = true;
+    // Readings of the whole input offered as sentences: the best, then
+    // runners-up at the end of the first page.
+    std::size_t sentences = 2;
 };
 
 // What a key did.

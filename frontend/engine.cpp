@@ -35,6 +35,7 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_set_script", api.setScript);
     bind(symbol, "mirvek_ime_fuzzy", api.fuzzy);
     bind(symbol, "mirvek_ime_set_fuzzy", api.setFuzzy);
+    bind(symbol, "mirvek_ime_set_sentences", api.setSentences);
     bind(symbol, "mirvek_ime_user_remove", api.userRemove);
     bind(symbol, "mirvek_ime_add_blacklist", api.addBlacklist);
     return api;
@@ -122,6 +123,12 @@ std::optional<std::vector<std::string>> Engine::fuzzyRules() const {
         return std::nullopt;
     }
     return readNames(take(api_.fuzzy(handle_)));
+}
+
+void Engine::setSentences(std::size_t count) const {
+    if (handle_ && api_.setSentences) {
+        api_.setSentences(handle_, static_cast<int32_t>(count));
+    }
 }
 
 void Engine::setFuzzyRules(const std::string &rules) const {

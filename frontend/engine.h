@@ -32,6 +32,7 @@ struct EngineApi {
     decltype(&mirvek_ime_set_script) setScript = nullptr;
     decltype(&mirvek_ime_fuzzy) fuzzy = nullptr;
     decltype(&mirvek_ime_set_fuzzy) setFuzzy = nullptr;
+    decltype(&mirvek_ime_set_sentences) setSentences = nullptr;
     decltype(&mirvek_ime_user_remove) userRemove = nullptr;
     decltype(&mirvek_ime_add_blacklist) addBlacklist = nullptr;
 
@@ -74,6 +75,8 @@ public:
     std::optional<std::vector<std::string>> fuzzyRules() const;
     // Rule names separated by blanks.
     void setFuzzyRules(const std::string &rules) const;
+    // How many readings of the whole input compose offers as sentences.
+    void setSentences(std::size_t count) const;
     // Takes a word out of the candidates for good: forgotten when it was
     // taught under `key`, otherwise blacklisted. False when neither worked.
     bool removeWord(const std::string &key, const std::string &word) const;

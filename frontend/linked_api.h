@@ -25,6 +25,7 @@ inline EngineApi linkedApi() {
         .setScript = mirvek_ime_set_script,
         .fuzzy = mirvek_ime_fuzzy,
         .setFuzzy = mirvek_ime_set_fuzzy,
+        .setSentences = mirvek_ime_set_sentences,
         .userRemove = mirvek_ime_user_remove,
         .addBlacklist = mirvek_ime_add_blacklist,
     };

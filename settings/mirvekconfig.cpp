@@ -63,7 +63,7 @@ bool isNumber(const std::string &text) {
 std::vector<std::pair<std::string, fcitx::OptionBase *>> optionsByPath(MirvekConfig &config, FuzzyConfig &fuzzy) {
     std::vector<std::pair<std::string, fcitx::OptionBase *>> options;
     for (fcitx::OptionBase *option :
-         std::initializer_list<fcitx::OptionBase *>{&config.pageSize, &config.sentenceFirst, &config.chinesePunctuation,
+         std::initializer_list<fcitx::OptionBase *>{&config.pageSize, &config.sentenceFirst, &config.sentences, &config.chinesePunctuation,
                                                     &config.punctuationHotkey, &config.scriptHotkey, &config.scriptMode,
                                                     &config.removeHotkey}) {
         options.emplace_back(option->path(), option);
@@ -120,6 +120,7 @@ frontend::Options composerOptions(const MirvekConfig &config) {
     options.pageSize = static_cast<std::size_t>(*config.pageSize);
     options.chinesePunctuation = *config.chinesePunctuation;
     options.sentenceFirst = *config.sentenceFirst;
+    options.sentences = static_cast<std::size_t>(*config.sentences);
     return options;
 }
 

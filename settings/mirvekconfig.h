@@ -54,6 +54,8 @@ FCITX_CONFIGURATION(
     MirvekConfig,
     fcitx::Option<int, fcitx::IntConstrain> pageSize{this, "PageSize", _("Candidates per page"), 5, {3, 10}};
     fcitx::Option<bool> sentenceFirst{this, "SentenceFirst", _("Offer the whole input as a sentence first"), true};
+    fcitx::Option<int, fcitx::IntConstrain> sentences{this, "Sentences", _("Sentence readings of the whole input"), 2,
+                                                      {1, 3}};
     fcitx::Option<bool> chinesePunctuation{this, "ChinesePunctuation", _("Chinese punctuation"), true};
     fcitx::KeyListOption punctuationHotkey{this, "PunctuationHotkey", _("Toggle Chinese punctuation"),
                                            {fcitx::Key("Control+period")}, fcitx::KeyListConstrain()};

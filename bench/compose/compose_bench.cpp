@@ -6,10 +6,12 @@
 // - for the phrases typed in full, typed as initials only (the first letter
 //   of each syllable, so zh, ch and sh give z, c and s) and mixed (every
 //   other syllable as its initial), how often the
-//   first candidate of the whole input is the phrase ("exact") and the share
-//   of the phrase's characters it has right, position by position: character
+//   first candidate of the whole input is the phrase ("exact"), how often
+//   the phrase is among the first five (a page), and the share of the
+//   phrase's characters the first has right, position by position: character
 //   i counts when the candidate's character i is the same, summed over all
-//   phrases and divided by the phrases' total length.
+//   phrases and divided by the phrases' total length. The handle offers two
+//   sentence readings, as the input method does by default.
 //
 // - the time to load a handle (dictionary and language model) and the peak
 //   resident memory of the whole run.
@@ -36,27 +38,34 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace mirvek::bench;
 
-std::string first_candidate(char *json) {
-    std::string first;
+constexpr std::size_t kPage = 5;
+
+// The words of the first page of candidates.
+std::vector<std::string> first_page(char *json) {
+    std::vector<std::string> page;
     if (json != nullptr) {
-        const auto list = nlohmann::json::parse(json);
-        if (!list.empty()) {
-            first = list.front()["word"];
+        for (const auto &candidate : nlohmann::json::parse(json)) {
+            if (page.size() == kPage) {
+                break;
+            }
+            page.push_back(candidate["word"]);
         }
         mirvek_ime_free_string(json);
     }
-    return first;
+    return page;
 }
 
 struct Quality {
-    std::size_t exact = 0, phrases = 0, chars_right = 0, chars = 0;
+    std::size_t exact = 0, on_page = 0, phrases = 0, chars_right = 0, chars = 0;
 };
 
-void score(Quality &q, const std::string &phrase, const std::string &first) {
+void score(Quality &q, const std::string &phrase, const std::vector<std::string> &page) {
+    const std::string first = page.empty() ? "" : page.front();
     const auto want = mirvek::utf8::decode(phrase);
     const auto got = mirvek::utf8::decode(first);
     ++q.phrases;
     q.exact += phrase == first;
+    q.on_page += std::find(page.begin(), page.end(), phrase) != page.end();
     q.chars += want.size();
     for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
         q.chars_right += want[i] == got[i];
@@ -64,9 +73,9 @@ void score(Quality &q, const std::string &phrase, const std::string &first) {
 }
 
 // Types `letters` one key at a time; the times of the keys go to `key_us`
-// when given. Returns the first candidate for the whole input.
-std::string type(mirvek_ime *h, const std::string &letters, std::vector<double> *key_us) {
-    std::string first;
+// when given. Returns the first page of candidates for the whole input.
+std::vector<std::string> type(mirvek_ime *h, const std::string &letters, std::vector<double> *key_us) {
+    std::vector<std::string> page;
     for (std::size_t n = 1; n <= letters.size(); ++n) {
         const std::string typed = letters.substr(0, n);
         const auto start = Clock::now();
@@ -77,20 +86,20 @@ std::string type(mirvek_ime *h, const std::string &letters, std::vector<double> 
             key_us->push_back(std::chrono::duration<double, std::micro>(end - start).count());
         }
         if (n == letters.size()) {
-            first = first_candidate(json);
+            page = first_page(json);
         } else {
             mirvek_ime_free_string(json);
         }
     }
-    return first;
+    return page;
 }
 
 void report(const char *label, const Quality &q) {
     const double phrases = std::max<double>(1, static_cast<double>(q.phrases));
     const double chars = std::max<double>(1, static_cast<double>(q.chars));
-    std::printf("  %-12s exact %5.1f %%   characters right %5.1f %%   (%zu phrases)\n", label,
-                100.0 * static_cast<double>(q.exact) / phrases, 100.0 * static_cast<double>(q.chars_right) / chars,
-                q.phrases);
+    std::printf("  %-12s exact %5.1f %%   on the first page %5.1f %%   characters right %5.1f %%   (%zu phrases)\n",
+                label, 100.0 * static_cast<double>(q.exact) / phrases, 100.0 * static_cast<double>(q.on_page) / phrases,
+                100.0 * static_cast<double>(q.chars_right) / chars, q.phrases);
 }
 
 } // namespace
@@ -124,6 +133,7 @@ int main(int argc, char **argv) {
     if (h == nullptr) {
         return 1;
     }
+    mirvek_ime_set_sentences(h, 2);
 
     std::vector<double> key_us;
     Quality full, abbreviated, mixed_input;

@@ -43,6 +43,10 @@ constexpr std::size_t kFuzzySpanWords = 6;
 // wins, small enough that a common word read fuzzily beats rare exact ones.
 constexpr double kFuzzyCost = 8.0;
 constexpr std::size_t kFuzzyWholeWords = 10;
+// Runner-up readings of the whole input, when asked for, come after the
+// words that read it all, each only when it scores within this margin (a
+// natural log) of the best, which drops the unlikely ones.
+constexpr double kRunnerUpMargin = 6.0;
 
 // With the language model, the weights that decode the development phrases
 // best, and a wider beam: paths now differ by their last words too. Initials
@@ -492,6 +496,11 @@ void ImeEngine::set_language_model(std::optional<lm::Model> model) {
         Decoder(ComposeMemory::kMaxLetters + 1, language_model ? kModelBeamWidth : kBeamWidth);
 }
 
+std::size_t ImeEngine::set_sentence_readings(std::size_t count) {
+    sentence_readings = std::clamp<std::size_t>(count, 1, kMaxSentenceReadings);
+    return sentence_readings;
+}
+
 std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     using Kind = ComposeCandidate::Kind;
     if (input.empty() || input.size() > ComposeMemory::kMaxLetters) {
@@ -541,7 +550,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
         compose_memory_.pairs.emplace(db.user_pairs());
     }
     const std::vector<Decoded> decoded =
-        compose_memory_.decoder.decode(n, unchanged, source, scorer, 1, &*compose_memory_.pairs);
+        compose_memory_.decoder.decode(n, unchanged, source, scorer, sentence_readings, &*compose_memory_.pairs);
     compose_memory_.plan = *plan;
 
     const bool apostrophes = n != input.size();
@@ -626,6 +635,13 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
         }
     }
     add_fuzzy_whole([&](const std::string &word) { list.add(Kind::Word, input.size(), word); });
+    if (several_words) {
+        for (std::size_t i = 1; i < decoded.size(); ++i) {
+            if (decoded[i].nwords >= 2 && decoded.front().score - decoded[i].score <= kRunnerUpMargin) {
+                list.add(Kind::Sentence, input.size(), decoded[i].sentence);
+            }
+        }
+    }
     for (std::size_t end = std::min(n - 1, kMaxSpan); end > 0; --end) {
         if (plan->syllables && plan->marks[end] == Plan::Inside) {
             continue;

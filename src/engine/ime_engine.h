@@ -28,6 +28,10 @@ public:
     // Replaces the fuzzy rules with the known rule names of a list separated
     // by commas or white space, in list order; returns how many were taken.
     std::size_t set_fuzzy_rules(std::string_view names);
+    // How many readings of the whole input compose offers as sentences,
+    // clamped to [1, kMaxSentenceReadings]; returns the count now in effect.
+    static constexpr std::size_t kMaxSentenceReadings = 3;
+    std::size_t set_sentence_readings(std::size_t count);
 
     // Pinyin candidates for typed letters, ranked for display.
     std::vector<Candidate> query(std::string_view input) const;
@@ -117,6 +121,7 @@ private:
 
     Syllables syllables;
     std::vector<std::string> fuzzy_rules;
+    std::size_t sentence_readings = 1;
     CikuDb db;
     std::optional<lm::Model> language_model;  // absent: sentences are scored by word weights alone
     // Replaces the model; what compose decoded with the old one is dropped.

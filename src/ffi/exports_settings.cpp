@@ -1,5 +1,7 @@
 // Per-handle settings a front end applies on top of the files beside the
 // dictionary, so that a user's choices never need the system directory.
+#include <algorithm>
+
 #include "ffi/boundary.h"
 
 using namespace mirvek;
@@ -14,6 +16,15 @@ MIRVEK_IME_API int32_t mirvek_ime_set_fuzzy(mirvek_ime *handle, const char *rule
             return 0;
         }
         return static_cast<int32_t>(engine(handle)->set_fuzzy_rules(*names));
+    });
+}
+
+MIRVEK_IME_API int32_t mirvek_ime_set_sentences(mirvek_ime *handle, int32_t count) {
+    return guarded<int32_t>(0, [&]() -> int32_t {
+        if (handle == nullptr) {
+            return 0;
+        }
+        return static_cast<int32_t>(engine(handle)->set_sentence_readings(static_cast<std::size_t>(std::max(count, 1))));
     });
 }
 

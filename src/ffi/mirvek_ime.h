@@ -104,6 +104,12 @@ MIRVEK_IME_API int32_t mirvek_ime_set_fuzzy(mirvek_ime *handle, const char *rule
 /* The fuzzy rules in effect, as fuzzy.txt or mirvek_ime_set_fuzzy gave them:
  * ["z_zh",...]; null for a null handle. */
 MIRVEK_IME_API char *mirvek_ime_fuzzy(mirvek_ime *handle);
+/* How many readings of the whole input mirvek_ime_compose offers as sentence
+ * candidates, from 1 (the default: the best only) to 3. The best leads the
+ * list; the runners-up, each only when it scores close to the best, follow the
+ * words that read the whole input. Returns the count now in effect, the
+ * request clamped to [1, 3]; 0, with nothing changed, for a null handle. */
+MIRVEK_IME_API int32_t mirvek_ime_set_sentences(mirvek_ime *handle, int32_t count);
 
 /* Other codes and sentences */
 

@@ -243,7 +243,7 @@ class Config(Fixture):
 
     def test_defaults_follow_the_files_beside_the_dictionary(self):
         shown = self.settings()
-        expected = {"PageSize": "5", "SentenceFirst": "True", "ChinesePunctuation": "True",
+        expected = {"PageSize": "5", "SentenceFirst": "True", "Sentences": "2", "ChinesePunctuation": "True",
                     "PunctuationHotkey": "Control+period", "ScriptHotkey": "Control+Shift+F",
                     "ScriptMode": "None", "RemoveCandidateHotkey": "Control+Delete",
                     "Fuzzy/z_zh": "True", "Fuzzy/s_sh": "True", "Fuzzy/l_n": "False", "Fuzzy/k_g": "False"}
@@ -268,7 +268,7 @@ class Config(Fixture):
         self.assertEqual(self.ok("config", "set", "PunctuationHotkey", ""), "PunctuationHotkey=\n")
         with open(self.config_file) as f:
             saved = f.read()
-        rejected = [("PageSize", "11"), ("PageSize", "2"), ("PageSize", "5x"), ("SentenceFirst", "maybe"),
+        rejected = [("PageSize", "11"), ("PageSize", "2"), ("PageSize", "5x"), ("SentenceFirst", "maybe"), ("Sentences", "4"),
                     ("ScriptHotkey", "Control+Nonsense"), ("ScriptMode", "traditional"), ("Fuzzy/zz_z", "True"),
                     ("Nothing", "1")]
         for name, value in rejected:

@@ -92,6 +92,24 @@ TEST_F(Compose, SeveralWordsGiveTheSentenceThenWholeThenLeadingWords) {
     }
 }
 
+TEST_F(Compose, RunnerUpReadingsFollowTheWholeInputWordsWhenAskedFor) {
+    EXPECT_EQ(mirvek_ime_set_sentences(nullptr, 2), 0);
+    // Counts are clamped to what the list can use.
+    EXPECT_EQ(mirvek_ime_set_sentences(handle_, 0), 1);
+    EXPECT_EQ(mirvek_ime_set_sentences(handle_, 9), 3);
+    ASSERT_EQ(mirvek_ime_set_sentences(handle_, 2), 2);
+    EXPECT_EQ(compose("nihaozhongguo"),
+              (std::vector<Shown>{{"sentence", 13, "你好中国"}, {"sentence", 13, "拟好中国"}, {"prefix", 5, "你好"},
+                                  {"prefix", 5, "拟好"}, {"prefix", 2, "你"}, {"prefix", 2, "尼"}, {"prefix", 2, "泥"}}));
+    // After the words that read all the letters; none repeats one of them.
+    EXPECT_EQ(compose("ni'hao'"), (std::vector<Shown>{{"sentence", 7, "你好"}, {"word", 7, "拟好"}, {"prefix", 3, "你"},
+                                                      {"prefix", 3, "尼"}, {"prefix", 3, "泥"}}));
+    // One word: the query's list, with no sentence at all.
+    EXPECT_EQ(compose("nihao"), as_query("nihao", 5));
+    ASSERT_EQ(mirvek_ime_set_sentences(handle_, 1), 1);
+    EXPECT_EQ(compose("nihaozhongguo")[1], (Shown{"prefix", 5, "你好"}));
+}
+
 TEST_F(Compose, OneWordEnglishAndSingleLettersGiveTheQuerysList) {
     for (const char *input : {"nihao", "zhongguo", "xian", "n", "thanks", "hello", "the", "NiHao", "ni3hao", "你好", "beij"}) {
         EXPECT_EQ(compose(input), as_query(input, std::string(input).size())) << input;

@@ -636,6 +636,19 @@ TEST_F(Settings, WithoutSentenceFirstSpaceTakesAWordAtATime) {
     EXPECT_EQ(takeCommits(), Strings{"我想回家"});
 }
 
+TEST_F(Settings, RunnerUpSentencesWaitAtTheEndOfTheFirstPage) {
+    auto *ic = newInputContext();
+    type(ic, "nihaotoufa");
+    EXPECT_EQ(shownPage(ic), (Strings{"你好头发", "你好", "拟好", "拟好头发"}));
+    // Digits still pick the leading words where they were.
+    EXPECT_TRUE(press(ic, "2"));
+    EXPECT_EQ(preedit(ic), "你好tou'fa");
+    EXPECT_TRUE(press(ic, "Escape"));
+    setConfig({{"Sentences", "1"}});
+    type(ic, "nihaotoufa");
+    EXPECT_EQ(shownPage(ic), (Strings{"你好头发", "你好", "拟好"}));
+}
+
 TEST_F(Settings, RemovingTheHighlightedCandidate) {
     auto *ic = newInputContext();
     type(ic, "nihao");
