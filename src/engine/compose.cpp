@@ -100,6 +100,37 @@ bool abbreviates_syllables(const Syllables &syllables, std::string_view letters)
 }
 
 bool is_apostrophe(char c) { return c == '\''; }
+
+// Marks the syllable ends of the other splits of `group` (letters
+// [from, from + size)) whose syllables after the first all begin with a
+// consonant. Pinyin writes an apostrophe before a syllable that begins with
+// a vowel, so letters typed without one read as such a split too: xineirong
+// is xi'nei'rong (的内容 after d) as much as xin'ei'rong, which reads first.
+void mark_alternatives(const Syllables &syllables, std::string_view group, std::size_t from, Plan &plan) {
+    const auto syllable_at = [&](std::size_t p, std::size_t len) {
+        return p + len <= group.size() && (p == 0 || is_initial(group[p])) && syllables.is_syllable(group.substr(p, len));
+    };
+    std::vector<char> from_start(group.size() + 1, 0), to_end(group.size() + 1, 0);
+    from_start[0] = 1;
+    for (std::size_t p = 0; p < group.size(); ++p) {
+        for (std::size_t len = 1; from_start[p] && len <= kMaxSyllable; ++len) {
+            if (syllable_at(p, len)) {
+                from_start[p + len] = 1;
+            }
+        }
+    }
+    to_end[group.size()] = 1;
+    for (std::size_t p = group.size(); p-- > 0;) {
+        for (std::size_t len = 1; !to_end[p] && len <= kMaxSyllable && p + len <= group.size(); ++len) {
+            to_end[p] = to_end[p + len] && syllable_at(p, len);
+        }
+    }
+    for (std::size_t p = 1; p < group.size(); ++p) {
+        if (from_start[p] && to_end[p] && plan.marks[from + p] == Plan::Inside) {
+            plan.marks[from + p] = Plan::Alternative;
+        }
+    }
+}
 bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Marks the syllable ends of `group` (letters [from, from + size)) as
@@ -118,6 +149,7 @@ bool mark_syllables(const Syllables &syllables, std::string_view group, std::siz
         return true;
     };
     if (mark_split(group, from)) {
+        mark_alternatives(syllables, group, from, plan);
         return true;
     }
     if (!last) {
@@ -127,6 +159,7 @@ bool mark_syllables(const Syllables &syllables, std::string_view group, std::siz
         const std::string_view head = group.substr(0, group.size() - tail);
         if (syllables.begins_syllable(group.substr(head.size())) &&
             (head.empty() || mark_split(head, from))) {
+            mark_alternatives(syllables, head, from, plan);
             plan.marks[from + group.size()] = Plan::IncompleteEnd;
             return true;
         }
@@ -172,7 +205,8 @@ std::optional<Plan> make_plan(const Syllables &syllables, std::string_view input
     if (plan.syllables) {
         plan.ends_before.assign(n + 1, 0);
         for (std::size_t p = 1; p <= n; ++p) {
-            plan.ends_before[p] = plan.ends_before[p - 1] + (plan.marks[p] != Plan::Inside ? 1 : 0);
+            const bool first_split = plan.marks[p] != Plan::Inside && plan.marks[p] != Plan::Alternative;
+            plan.ends_before[p] = plan.ends_before[p - 1] + (first_split ? 1 : 0);
         }
     } else {
         plan.marks.assign(n + 1, Plan::Inside);
@@ -182,6 +216,22 @@ std::optional<Plan> make_plan(const Syllables &syllables, std::string_view input
     }
     return plan;
 }
+
+} // namespace
+
+std::optional<std::size_t> ComposePlan::syllable_count(const Syllables &syllables, std::size_t begin,
+                                                      std::size_t end) const {
+    if (begin >= end || marks[begin] == Inside || marks[end] == Inside) {
+        return std::nullopt;
+    }
+    if (marks[begin] != Alternative && marks[end] != Alternative) {
+        return ends_before[end] - ends_before[begin];
+    }
+    const auto split = syllables.segment_full(std::string_view(letters).substr(begin, end - begin));
+    return split ? std::optional(split->size()) : std::nullopt;
+}
+
+namespace {
 
 // The first position from which two plans' lattices may differ, less one:
 // every span ending at or before it has the same letters, boundaries and
@@ -289,10 +339,11 @@ private:
                 return engine_.span_words(span, split ? std::optional(split->size()) : std::nullopt);
             }, no_fuzzy);
         }
-        if (plan_.marks[begin] == Plan::Inside) {
+        const auto syllable_count = plan_.syllable_count(syllables_, begin, end);
+        if (!syllable_count) {
             return none_;
         }
-        const std::size_t count = plan_.ends_before[end] - plan_.ends_before[begin];
+        const std::size_t count = *syllable_count;
         if (plan_.marks[end] == Plan::IncompleteEnd) {
             return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); },
                               no_fuzzy);
@@ -339,14 +390,16 @@ private:
     // Words of one character per syllable that read the span once some of
     // its syllables are replaced by their fuzzy variants.
     std::vector<Candidate> fuzzy_readings_words(std::size_t begin, std::size_t end, std::size_t count) {
-        if (count > kMaxFuzzySyllables || engine_.fuzzy_rule_names().empty()) {
+        // Only spans of the first split: their syllables are what the marks say.
+        if (count > kMaxFuzzySyllables || engine_.fuzzy_rule_names().empty() ||
+            plan_.marks[begin] == Plan::Alternative || plan_.marks[end] == Plan::Alternative) {
             return {};
         }
         // Each syllable as typed, then its variants.
         std::vector<std::vector<std::string>> choices;
         bool any_variant = false;
         for (std::size_t from = begin, p = begin + 1; p <= end; ++p) {
-            if (plan_.marks[p] == Plan::Inside) {
+            if (plan_.marks[p] == Plan::Inside || plan_.marks[p] == Plan::Alternative) {
                 continue;
             }
             std::string typed = plan_.letters.substr(from, p - from);
@@ -600,8 +653,11 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
             return true;
         }
         const std::size_t chars = utf8::char_count(c.text);
-        return plan->syllables ? chars >= plan->ends_before[end] && (end == n || chars == plan->ends_before[end])
-                               : chars <= end;
+        if (!plan->syllables) {
+            return chars <= end;
+        }
+        const std::size_t count = plan->syllable_count(syllables, 0, end).value_or(0);
+        return chars >= count && (end == n || chars == count);
     };
 
     // Apostrophes may split letters otherwise than they split on their own;

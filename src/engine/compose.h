@@ -14,6 +14,7 @@
 
 #include "db/ciku_db.h"
 #include "lattice/decoder.h"
+#include "syllable/syllables.h"
 
 namespace mirvek {
 
@@ -30,14 +31,19 @@ const char *kind_name(ComposeCandidate::Kind kind);
 // How composing reads the letters of one input: as whole syllables (the last
 // perhaps incomplete) or, failing that, as initials and syllables mixed.
 struct ComposePlan {
-    // What a letter position is to the lattice.
-    enum Mark : std::uint8_t { Inside = 0, Boundary = 1, Apostrophe = 2, IncompleteEnd = 3 };
+    // What a letter position is to the lattice. An Alternative boundary ends
+    // a syllable of another split of the letters than the one read first.
+    enum Mark : std::uint8_t { Inside = 0, Boundary = 1, Apostrophe = 2, IncompleteEnd = 3, Alternative = 4 };
 
     bool syllables = false;
     std::string letters;                 // the input without its apostrophes
     std::vector<std::size_t> offsets;    // input byte offset of each letter position
     std::vector<std::uint8_t> marks;     // one Mark per letter position
-    std::vector<std::size_t> ends_before; // syllables ending at or before each position
+    std::vector<std::size_t> ends_before; // syllables of the first split ending at or before each position
+
+    // The syllables of letters [begin, end) when both positions are
+    // boundaries; nothing when no split of those letters reads them all.
+    std::optional<std::size_t> syllable_count(const Syllables &syllables, std::size_t begin, std::size_t end) const;
 };
 
 // Answers remembered by text, at most twice `kGeneration` of them: when the

@@ -95,6 +95,11 @@ Syllables::Syllables() {
     sort_unique(prefix_codes_);
 }
 
+bool Syllables::is_syllable(std::string_view text) const {
+    const auto code = letters_code(text);
+    return code && contains(syllable_codes_, *code);
+}
+
 bool Syllables::begins_syllable(std::string_view text) const {
     const auto code = letters_code(text);
     return code && contains(prefix_codes_, *code);

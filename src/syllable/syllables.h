@@ -34,6 +34,7 @@ public:
     const std::array<std::string_view, kCount> &inventory() const { return sorted_; }
     // Whether some syllable begins with `text` (every syllable begins with "").
     bool begins_syllable(std::string_view text) const;
+    bool is_syllable(std::string_view text) const;
 
 private:
     // Length of the first (longest) syllable at `pos` whose end satisfies

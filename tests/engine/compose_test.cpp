@@ -110,6 +110,21 @@ TEST_F(Compose, RunnerUpReadingsFollowTheWholeInputWordsWhenAskedFor) {
     EXPECT_EQ(compose("nihaozhongguo")[1], (Shown{"prefix", 5, "你好"}));
 }
 
+TEST_F(Compose, LettersAlsoSplitWithoutASyllableThatNeedsAnApostrophe) {
+    // deneirong splits first as den'ei'rong; typed pinyin writes an
+    // apostrophe before ei, so de'nei'rong is read as well.
+    mirvek_ime_learn(handle_, "de", "的");
+    mirvek_ime_learn(handle_, "neirong", "内容");
+    const auto list = compose("deneirong");
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front(), (Shown{"sentence", 9, "的内容"}));
+    EXPECT_NE(std::find(list.begin(), list.end(), Shown{"prefix", 2, "的"}), list.end());
+    // An apostrophe the user typed is kept: no other split crosses it.
+    for (const Shown &shown : compose("den'eirong")) {
+        EXPECT_EQ(shown.word.find("内容"), std::string::npos) << shown;
+    }
+}
+
 TEST_F(Compose, OneWordEnglishAndSingleLettersGiveTheQuerysList) {
     for (const char *input : {"nihao", "zhongguo", "xian", "n", "thanks", "hello", "the", "NiHao", "ni3hao", "你好", "beij"}) {
         EXPECT_EQ(compose(input), as_query(input, std::string(input).size())) << input;
