@@ -72,19 +72,22 @@ bool is_initial(char c) { return std::strchr("aeiouv", c) == nullptr; }
 // Whether letters read as syllables some of which are typed as their initial
 // alone (woxhj, wxianghj, nihzm): no vowel at all, or a split into syllables
 // of two letters or more and single initials that needs at least two
-// initials however many syllables it takes. Words such as "hello" (he l l o)
-// or "the" (t he) do not read so, since typed pinyin seldom leaves a vowel
-// standing alone or abbreviates a single syllable among whole ones.
+// initials however many syllables it takes, or one in a longer input
+// (fangdjing). A, e and o stand alone as the initials of syllables that
+// have no consonant (rgyjazl: 如果已经安装了). Short words such as "hello"
+// (he l lo) or "the" (t he) do not read so.
 bool abbreviates_syllables(const Syllables &syllables, std::string_view letters) {
     if (std::all_of(letters.begin(), letters.end(), is_initial)) {
         return true;
     }
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    constexpr std::size_t kOneInitialLetters = 6;
+    const auto stands_alone = [](char c) { return is_initial(c) || c == 'a' || c == 'e' || c == 'o'; };
     // fewest[p]: the fewest initials in a split of letters[p, n).
     std::vector<std::size_t> fewest(letters.size() + 1, kNone);
     fewest.back() = 0;
     for (std::size_t p = letters.size(); p-- > 0;) {
-        if (is_initial(letters[p]) && fewest[p + 1] != kNone) {
+        if (stands_alone(letters[p]) && fewest[p + 1] != kNone) {
             fewest[p] = fewest[p + 1] + 1;
         }
         for (std::size_t len = 2; len <= kMaxSyllable && p + len <= letters.size(); ++len) {
@@ -96,7 +99,7 @@ bool abbreviates_syllables(const Syllables &syllables, std::string_view letters)
             }
         }
     }
-    return fewest[0] != kNone && fewest[0] >= 2;
+    return fewest[0] != kNone && (fewest[0] >= 2 || (fewest[0] == 1 && letters.size() >= kOneInitialLetters));
 }
 
 bool is_apostrophe(char c) { return c == '\''; }

@@ -125,6 +125,18 @@ TEST_F(Compose, LettersAlsoSplitWithoutASyllableThatNeedsAnApostrophe) {
     }
 }
 
+TEST_F(Compose, ALoneVowelOrOneInitialInALongerInputStillReadsAsPinyin) {
+    // a stands for the initial of 爱 or 安; z alone among whole syllables
+    // abbreviates one once the input is long enough to be no English word.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"azg", "爱中国"}, {"wmazg", "我们爱中国"}, {"nihaozguo", "你好中国"}};
+    for (const auto &[input, sentence] : cases) {
+        const auto list = compose(input);
+        ASSERT_FALSE(list.empty()) << input;
+        EXPECT_EQ(list.front(), (Shown{"sentence", input.size(), sentence})) << input;
+    }
+}
+
 TEST_F(Compose, OneWordEnglishAndSingleLettersGiveTheQuerysList) {
     for (const char *input : {"nihao", "zhongguo", "xian", "n", "thanks", "hello", "the", "NiHao", "ni3hao", "你好", "beij"}) {
         EXPECT_EQ(compose(input), as_query(input, std::string(input).size())) << input;
