@@ -140,14 +140,19 @@ int main(int argc, char **argv) {
     for (const Phrase &p : phrases) {
         score(full, p.hanzi, type(h, full_pinyin(p), &key_us));
     }
+    std::vector<double> initials_us, mixed_us;
     for (const Phrase &p : phrases) {
-        score(abbreviated, p.hanzi, type(h, initials(p), nullptr));
-        score(mixed_input, p.hanzi, type(h, mixed(p), nullptr));
+        score(abbreviated, p.hanzi, type(h, initials(p), &initials_us));
+        score(mixed_input, p.hanzi, type(h, mixed(p), &mixed_us));
     }
     std::printf("per keystroke, compose + classify, %zu keystrokes of %zu phrases typed in full (us):\n",
                 key_us.size(), phrases.size());
     std::printf("  p50 %.0f   p90 %.0f   p99 %.0f   max %.0f\n", percentile(key_us, 0.5), percentile(key_us, 0.9),
                 percentile(key_us, 0.99), percentile(key_us, 1.0));
+    for (const auto &[label, us] : {std::pair{"initials", &initials_us}, std::pair{"mixed", &mixed_us}}) {
+        std::printf("  typed as %-9s p50 %.0f   p90 %.0f   p99 %.0f   max %.0f\n", label, percentile(*us, 0.5),
+                    percentile(*us, 0.9), percentile(*us, 0.99), percentile(*us, 1.0));
+    }
     std::printf("first candidate of the whole input:\n");
     report("full pinyin", full);
     report("initials", abbreviated);

@@ -105,6 +105,10 @@ public:
     Result<Candidates> query_pinyin(std::string_view key, std::int64_t limit) const;
     Result<Candidates> query_pinyin_jp(std::string_view jp, std::int64_t limit) const;
     Result<Candidates> query_phrase_by_jp(std::string_view jp, std::int64_t limit) const;
+    // Words of abbreviation `jp` whose reading matches the GLOB pattern
+    // `key_pattern`: whole syllables and initials typed together (wo x: "wox*").
+    Result<Candidates> query_phrase_by_jp_matching(std::string_view jp, std::string_view key_pattern,
+                                                   std::int64_t limit) const;
     Result<Candidates> query_pinyin_prefix_top(std::string_view prefix, std::int64_t limit) const;
     Result<Candidates> query_phrase_by_key_prefix(std::string_view prefix, std::int64_t limit) const;
     // Words typed as an abbreviated head followed by a full-pinyin tail.

@@ -84,6 +84,14 @@ Result<Candidates> CikuDb::query_phrase_by_jp(std::string_view jp, std::int64_t 
                              limit);
 }
 
+Result<Candidates> CikuDb::query_phrase_by_jp_matching(std::string_view jp, std::string_view key_pattern,
+                                                      std::int64_t limit) const {
+    return select_candidates(main_,
+                             "SELECT value, weight FROM phrase WHERE jp=?1 AND key GLOB ?2 ORDER BY weight DESC, value "
+                             "LIMIT ?3",
+                             jp, key_pattern, limit);
+}
+
 Result<Candidates> CikuDb::prefix_lookup(const char *sql, std::string_view prefix, std::int64_t limit) const {
     const auto run = [&] {
         return select_candidates(main_, sql, prefix, std::string_view(next_prefix(prefix)), limit);

@@ -2,8 +2,54 @@
 #include "engine/ime_engine.h"
 #include "util/utf8.h"
 
+#include <cstring>
+#include <optional>
+#include <utility>
+
 namespace mirvek {
 namespace {
+
+bool stands_alone(char c) { return std::strchr("bcdfghjklmnpqrstwxyzaeo", c) != nullptr; }
+
+// The abbreviation and reading pattern of letters typed as whole syllables
+// and initials together (wox: "wx" and "wox*"), split into the fewest
+// pieces; nothing unless both kinds are there.
+std::optional<std::pair<std::string, std::string>> mixed_pattern(const Syllables &syllables, std::string_view span) {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    constexpr std::size_t kLongestSyllable = 6;
+    // fewest[p]: the fewest pieces covering span[p, n); next[p]: the length of the first.
+    std::vector<std::size_t> fewest(span.size() + 1, kNone), next(span.size() + 1, 0);
+    fewest.back() = 0;
+    for (std::size_t p = span.size(); p-- > 0;) {
+        for (std::size_t len = std::min(kLongestSyllable, span.size() - p); len >= 1; --len) {
+            const bool piece = len == 1 ? stands_alone(span[p]) : syllables.is_syllable(span.substr(p, len));
+            if (piece && fewest[p + len] != kNone && fewest[p + len] + 1 < fewest[p]) {
+                fewest[p] = fewest[p + len] + 1;
+                next[p] = len;
+            }
+        }
+    }
+    if (fewest[0] == kNone) {
+        return std::nullopt;
+    }
+    std::string jp, pattern;
+    bool whole = false, initial = false;
+    for (std::size_t p = 0; p < span.size(); p += next[p]) {
+        jp += span[p];
+        if (next[p] == 1) {
+            pattern.append(1, span[p]).append(1, '*');
+            initial = true;
+        } else {
+            pattern.append(span.substr(p, next[p]));
+            whole = true;
+        }
+    }
+    if (!whole || !initial) {
+        return std::nullopt;
+    }
+    return std::pair{jp, pattern};
+}
+
 constexpr std::int64_t kShortSpanLimit = 12; // spans of one or two letters
 constexpr std::int64_t kSpanLimit = 6;
 constexpr std::int64_t kSpanPrefixLimit = 6;
@@ -42,6 +88,11 @@ std::vector<Candidate> ImeEngine::span_words(std::string_view span, std::optiona
     add(db.query_phrase_by_jp(span, limit), false);
     if (span.size() > 3) {
         add(db.query_phrase_by_key_prefix(span, kSpanPrefixLimit), false);
+    }
+    if (!syllable_count) {
+        if (const auto mixed = mixed_pattern(syllables, span)) {
+            add(db.query_phrase_by_jp_matching(mixed->first, mixed->second, limit), false);
+        }
     }
     if (span.size() == 1) {
         add(db.query_pinyin_jp(span, kInitialLimit), true);

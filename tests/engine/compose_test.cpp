@@ -125,11 +125,13 @@ TEST_F(Compose, LettersAlsoSplitWithoutASyllableThatNeedsAnApostrophe) {
     }
 }
 
-TEST_F(Compose, ALoneVowelOrOneInitialInALongerInputStillReadsAsPinyin) {
+TEST_F(Compose, SyllablesAndInitialsTypedTogetherReadAsPinyin) {
     // a stands for the initial of 爱 or 安; z alone among whole syllables
-    // abbreviates one once the input is long enough to be no English word.
+    // abbreviates one once the input is long enough to be no English word;
+    // a word may be typed half as initials and half in full (bjing: 北京).
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"azg", "爱中国"}, {"wmazg", "我们爱中国"}, {"nihaozguo", "你好中国"}};
+        {"azg", "爱中国"}, {"wmazg", "我们爱中国"}, {"nihaozguo", "你好中国"}, {"bjingwm", "北京我们"},
+        {"wmbjing", "我们北京"}};
     for (const auto &[input, sentence] : cases) {
         const auto list = compose(input);
         ASSERT_FALSE(list.empty()) << input;
