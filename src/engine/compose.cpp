@@ -629,8 +629,10 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
         return std::any_of(whole.words.begin(), whole.words.end(), [&](const Candidate &c) { return c.text == word; });
     };
     // A reading of several words whose text is also one word is that word;
-    // a single word stands as the sentence only when a fuzzy rule found it.
-    const bool several_words = !decoded.empty() && (decoded.front().nwords >= 2 || !fuzzy_whole.empty()) &&
+    // a single word stands as the sentence only when the query cannot find
+    // it: read through a fuzzy rule, or typed half as initials (jinjru).
+    const bool several_words = !decoded.empty() &&
+                               (decoded.front().nwords >= 2 || !fuzzy_whole.empty() || !plan->syllables) &&
                                !in_whole(decoded.front().sentence);
     if (!several_words && !apostrophes) {
         // The query's own list, then the words read through fuzzy rules; the

@@ -139,6 +139,16 @@ TEST_F(Compose, SyllablesAndInitialsTypedTogetherReadAsPinyin) {
     }
 }
 
+TEST_F(Compose, OneWordTypedHalfAsInitialsIsOfferedThoughTheQueryLacksIt) {
+    // With the model, nihm reads best as the single word 你好吗, which only
+    // the lattice's lookups find; the query knows nothing under nihm.
+    write_model(dict_dir());
+    mirvek_ime *with_model = mirvek_ime_load(dict_path().c_str(), 0);
+    ASSERT_NE(with_model, nullptr);
+    EXPECT_EQ(compose("nihm", with_model).front(), (Shown{"sentence", 4, "你好吗"}));
+    mirvek_ime_free(with_model);
+}
+
 TEST_F(Compose, OneWordEnglishAndSingleLettersGiveTheQuerysList) {
     for (const char *input : {"nihao", "zhongguo", "xian", "n", "thanks", "hello", "the", "NiHao", "ni3hao", "你好", "beij"}) {
         EXPECT_EQ(compose(input), as_query(input, std::string(input).size())) << input;
