@@ -653,13 +653,17 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     // A word reads letters [0, end) when it has one character per syllable,
     // or, for initials and mixed input, no more than one per letter; words
     // the user taught under those letters always do.
+    std::vector<std::optional<std::size_t>> most_pieces(n + 1);
     const auto reads = [&](const ComposeMemory::Reading &r, const Candidate &c, std::size_t end) {
         if (std::find(r.taught.begin(), r.taught.end(), c.text) != r.taught.end()) {
             return true;
         }
         const std::size_t chars = utf8::char_count(c.text);
         if (!plan->syllables) {
-            return chars <= end;
+            if (!most_pieces[end]) {
+                most_pieces[end] = syllables.most_pieces(std::string_view(letters).substr(0, end));
+            }
+            return chars <= *most_pieces[end];
         }
         const std::size_t count = plan->syllable_count(syllables, 0, end).value_or(0);
         return chars >= count && (end == n || chars == count);

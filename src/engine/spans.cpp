@@ -69,7 +69,7 @@ std::vector<Candidate> ImeEngine::span_words(std::string_view span, std::optiona
     const std::int64_t limit = span.size() < 3 ? kShortSpanLimit : kSpanLimit;
     // An unsegmentable span (an abbreviation, say) may stand for one
     // character per letter.
-    const std::size_t longest = syllable_count.value_or(span.size());
+    const std::size_t longest = syllable_count ? *syllable_count : syllables.most_pieces(span);
 
     CandidateMap hits;
     const auto add = [&](const Result<Candidates> &found, bool single_chars_only) {

@@ -80,7 +80,9 @@ TEST_F(Compose, SeveralWordsGiveTheSentenceThenWholeThenLeadingWords) {
         // Initials: a word per letter or per run of letters.
         // Whole syllables with initials: the sentence, not the query's
         // English answer.
-        {"nihzg", {{"sentence", 5, "你好中国"}, {"prefix", 3, "你好"}, {"prefix", 3, "你好吗"}, {"prefix", 3, "拟好"},
+        // No leading word has more characters than its letters have pieces
+        // (nih: ni h, so not 你好吗).
+        {"nihzg", {{"sentence", 5, "你好中国"}, {"prefix", 3, "你好"}, {"prefix", 3, "拟好"},
                    {"prefix", 2, "你"}, {"prefix", 2, "尼"}, {"prefix", 2, "泥"}, {"prefix", 1, "你"},
                    {"prefix", 1, "尼"}, {"prefix", 1, "泥"}}},
         {"zgwm", {{"sentence", 4, "中国我们"}, {"prefix", 2, "中国"}, {"prefix", 2, "这个"}, {"prefix", 2, "资格"},

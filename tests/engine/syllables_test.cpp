@@ -107,6 +107,17 @@ TEST(Syllables, BeginsSyllableAgreesWithTheInventory) {
     }
 }
 
+// a, e and o are syllables of their own, so wox may be wo x or w o x.
+TEST(Syllables, MostPiecesCountsSyllablesAndInitials) {
+    const Syllables s;
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"nih", 2}, {"wox", 3}, {"xian", 3}, {"zgwm", 4}, {"a", 1}, {"zhuang", 5}, {"ii", 0}, {"", 0}, {"nI", 0}};
+    for (const auto &[text, pieces] : cases) {
+        EXPECT_EQ(s.most_pieces(text), pieces) << text;
+        EXPECT_EQ(s.is_syllable(text), text == "a" || text == "xian" || text == "zhuang") << text;
+    }
+}
+
 TEST(Syllables, LongInputIsHandledLinearly) {
     const Syllables s;
     const std::string text(10000, 'a');
