@@ -548,6 +548,7 @@ const ComposeMemory::Reading &ImeEngine::reading_of(std::string_view letters) {
 
 void ImeEngine::set_language_model(std::optional<lm::Model> model) {
     language_model = std::move(model);
+    compose_memory_.model_ids.clear();
     compose_memory_.decoder =
         Decoder(ComposeMemory::kMaxLetters + 1, language_model ? kModelBeamWidth : kBeamWidth);
 }
@@ -598,7 +599,11 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     const WordWeightScorer word_scorer(plan->syllables);
     std::optional<ModelScorer> model_scorer;
     if (language_model) {
-        model_scorer.emplace(*language_model, plan->syllables, model_weights(plan->syllables));
+        if (compose_memory_.model_ids.size() > ComposeMemory::kMaxModelIds) {
+            compose_memory_.model_ids.clear();
+        }
+        model_scorer.emplace(*language_model, plan->syllables, model_weights(plan->syllables),
+                             &compose_memory_.model_ids);
     }
     const Scorer &scorer = model_scorer ? static_cast<const Scorer &>(*model_scorer) : word_scorer;
     const std::size_t unchanged = unchanged_prefix(compose_memory_.plan, *plan);

@@ -14,6 +14,7 @@
 
 #include "db/ciku_db.h"
 #include "lattice/decoder.h"
+#include "lattice/model_scorer.h"
 #include "syllable/syllables.h"
 
 namespace mirvek {
@@ -131,6 +132,10 @@ struct ComposeMemory {
     RecentAnswers<Reading> readings;
     // The fuzzy variants of each syllable met, under the handle's rules.
     std::unordered_map<std::string, std::vector<std::string>> variants;
+    // The language model's ids of the words met, dropped with the model and
+    // whenever they grow past kMaxModelIds.
+    static constexpr std::size_t kMaxModelIds = 65536;
+    ModelScorer::WordIds model_ids;
     std::optional<UserPairs> pairs; // read from the user database when first needed
 
     // Forgets every remembered answer, for when what they were found under changes.
@@ -138,6 +143,7 @@ struct ComposeMemory {
         spans.clear();
         readings.clear();
         variants.clear();
+        model_ids.clear();
         pairs.reset();
         decoder.reset();
     }

@@ -15,9 +15,9 @@ lm::WordId id_of(std::uint32_t slot) { return slot - kSlotOffset; }
 
 } // namespace
 
-ModelScorer::ModelScorer(const lm::Model &model, bool full_pinyin, const ModelScorerWeights &weights)
+ModelScorer::ModelScorer(const lm::Model &model, bool full_pinyin, const ModelScorerWeights &weights, WordIds *ids)
     : scorer_(model, weights.model), sentence_begin_(model.sentence_begin()), full_pinyin_(full_pinyin),
-      weights_(weights) {}
+      weights_(weights), ids_(ids ? *ids : own_ids_) {}
 
 lm::State ModelScorer::state_of(const History &history, const lm::State &sentence_begin) {
     if (history == History{}) {

@@ -17,10 +17,13 @@ struct ModelScorerWeights {
     double exact_length_bonus = 0.0;  // initials and mixed input: one character per letter
 };
 
-// Meant for one decode call: it remembers the words it has looked up.
+// Remembers the words it has looked up in the model, in `ids` when given (a
+// caller that decodes again and again keeps them from one call to the next;
+// they hold as long as the model does), else for its own lifetime.
 class ModelScorer final : public Scorer {
 public:
-    ModelScorer(const lm::Model &model, bool full_pinyin, const ModelScorerWeights &weights);
+    using WordIds = std::unordered_map<std::string, std::optional<lm::WordId>>;
+    ModelScorer(const lm::Model &model, bool full_pinyin, const ModelScorerWeights &weights, WordIds *ids = nullptr);
     double score(const History &before, const Candidate &word, std::size_t letters, History &after) const override;
 
     // The model's context a History stands for; the empty History is the
@@ -36,7 +39,8 @@ private:
     lm::State sentence_begin_;
     bool full_pinyin_;
     ModelScorerWeights weights_;
-    mutable std::unordered_map<std::string, std::optional<lm::WordId>> ids_;
+    mutable WordIds own_ids_;
+    WordIds &ids_;
     // The decoder scores one word after every path of a beam in a row: the
     // last word's id is at hand without hashing its text again.
     mutable std::string last_text_;
