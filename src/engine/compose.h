@@ -134,7 +134,7 @@ struct ComposeMemory {
     std::unordered_map<std::string, std::vector<std::string>> variants;
     // The language model's ids of the words met, dropped with the model and
     // whenever they grow past kMaxModelIds.
-    static constexpr std::size_t kMaxModelIds = 65536;
+    static constexpr std::size_t kMaxModelIds = 8192;
     ModelScorer::WordIds model_ids;
     std::optional<UserPairs> pairs; // read from the user database when first needed
 
