@@ -66,7 +66,8 @@ MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
  * Lower-case letters and apostrophes that read as more than one word give, in
  * this order: the words the user taught under exactly this input; "sentence",
  * the decoder's best reading of all of it; "word"s that read all of it, in the
- * query's order (at most 50); then for each leading part of at most 24 letters
+ * query's order (at most 50); the runner-up "sentence" readings when
+ * mirvek_ime_set_sentences asked for them; then for each leading part of at most 24 letters
  * ending between syllables (after any letter for initials), longest first,
  * the "prefix" words that read it, in the query's order (at most 10 each).
  * Apostrophes separate syllables (xi'an reads 西安, not 先) and such input
