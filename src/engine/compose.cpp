@@ -82,12 +82,11 @@ bool abbreviates_syllables(const Syllables &syllables, std::string_view letters)
     }
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     constexpr std::size_t kOneInitialLetters = 6;
-    const auto stands_alone = [](char c) { return is_initial(c) || c == 'a' || c == 'e' || c == 'o'; };
     // fewest[p]: the fewest initials in a split of letters[p, n).
     std::vector<std::size_t> fewest(letters.size() + 1, kNone);
     fewest.back() = 0;
     for (std::size_t p = letters.size(); p-- > 0;) {
-        if (stands_alone(letters[p]) && fewest[p + 1] != kNone) {
+        if (syllables.is_piece(letters.substr(p, 1)) && fewest[p + 1] != kNone) {
             fewest[p] = fewest[p + 1] + 1;
         }
         for (std::size_t len = 2; len <= kMaxSyllable && p + len <= letters.size(); ++len) {
@@ -656,22 +655,24 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     }
 
     // A word reads letters [0, end) when it has one character per syllable,
-    // or, for initials and mixed input, no more than one per letter; words
-    // the user taught under those letters always do.
-    std::vector<std::optional<std::size_t>> most_pieces(n + 1);
+    // or, for initials and mixed input, no more than the most pieces the
+    // letters split into; words the user taught under those letters always
+    // do. The count is found once per end, not once per word.
+    std::vector<std::optional<std::size_t>> pieces_to(n + 1);
+    const auto pieces = [&](std::size_t end) {
+        if (!pieces_to[end]) {
+            pieces_to[end] = plan->syllables ? plan->syllable_count(syllables, 0, end).value_or(0)
+                                             : syllables.most_pieces(std::string_view(letters).substr(0, end));
+        }
+        return *pieces_to[end];
+    };
     const auto reads = [&](const ComposeMemory::Reading &r, const Candidate &c, std::size_t end) {
         if (std::find(r.taught.begin(), r.taught.end(), c.text) != r.taught.end()) {
             return true;
         }
         const std::size_t chars = utf8::char_count(c.text);
-        if (!plan->syllables) {
-            if (!most_pieces[end]) {
-                most_pieces[end] = syllables.most_pieces(std::string_view(letters).substr(0, end));
-            }
-            return chars <= *most_pieces[end];
-        }
-        const std::size_t count = plan->syllable_count(syllables, 0, end).value_or(0);
-        return chars >= count && (end == n || chars == count);
+        const std::size_t count = pieces(end);
+        return plan->syllables ? chars >= count && (end == n || chars == count) : chars <= count;
     };
 
     // Apostrophes may split letters otherwise than they split on their own;

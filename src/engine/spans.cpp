@@ -2,14 +2,11 @@
 #include "engine/ime_engine.h"
 #include "util/utf8.h"
 
-#include <cstring>
 #include <optional>
 #include <utility>
 
 namespace mirvek {
 namespace {
-
-bool stands_alone(char c) { return std::strchr("bcdfghjklmnpqrstwxyzaeo", c) != nullptr; }
 
 // The abbreviation and reading pattern of letters typed as whole syllables
 // and initials together (wox: "wx" and "wox*"), split into the fewest
@@ -22,8 +19,7 @@ std::optional<std::pair<std::string, std::string>> mixed_pattern(const Syllables
     fewest.back() = 0;
     for (std::size_t p = span.size(); p-- > 0;) {
         for (std::size_t len = std::min(kLongestSyllable, span.size() - p); len >= 1; --len) {
-            const bool piece = len == 1 ? stands_alone(span[p]) : syllables.is_syllable(span.substr(p, len));
-            if (piece && fewest[p + len] != kNone && fewest[p + len] + 1 < fewest[p]) {
+            if (syllables.is_piece(span.substr(p, len)) && fewest[p + len] != kNone && fewest[p + len] + 1 < fewest[p]) {
                 fewest[p] = fewest[p + len] + 1;
                 next[p] = len;
             }

@@ -100,14 +100,17 @@ bool Syllables::is_syllable(std::string_view text) const {
     return code && contains(syllable_codes_, *code);
 }
 
+bool Syllables::is_piece(std::string_view text) const {
+    return is_syllable(text) || (text.size() == 1 && is_initial_letter(text[0]));
+}
+
 std::size_t Syllables::most_pieces(std::string_view text) const {
     constexpr std::size_t kLongest = 6;
     // most[p]: the most pieces covering text[p, n), or 0 when none do (p < n).
     std::vector<std::size_t> most(text.size() + 1, 0);
     for (std::size_t p = text.size(); p-- > 0;) {
         for (std::size_t len = 1; len <= kLongest && p + len <= text.size(); ++len) {
-            const bool piece = is_syllable(text.substr(p, len)) || (len == 1 && is_initial_letter(text[p]));
-            if (piece && (p + len == text.size() || most[p + len] > 0)) {
+            if (is_piece(text.substr(p, len)) && (p + len == text.size() || most[p + len] > 0)) {
                 most[p] = std::max(most[p], most[p + len] + 1);
             }
         }

@@ -35,6 +35,8 @@ public:
     // Whether some syllable begins with `text` (every syllable begins with "").
     bool begins_syllable(std::string_view text) const;
     bool is_syllable(std::string_view text) const;
+    // A whole syllable or a single initial letter: what mixed input is made of.
+    bool is_piece(std::string_view text) const;
     // The most pieces, whole syllables and single initials, that text splits
     // into: the most characters a word typed so can have. 0 when it does not split.
     std::size_t most_pieces(std::string_view text) const;
