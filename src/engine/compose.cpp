@@ -22,14 +22,25 @@
 namespace mirvek {
 namespace {
 
+// As many as the query offers: a user paging for a rarer word of a leading
+// part finds every word it would.
 constexpr std::size_t kWholeWordLimit = 50;
-constexpr std::size_t kLeadingWordLimit = 10;
+constexpr std::size_t kLeadingWordLimit = 50;
 constexpr std::int64_t kShortSpanLimit = 12; // spans of one or two letters
 constexpr std::int64_t kSpanLimit = 6;
 // Rows read for a span ending in an incomplete syllable: longer words share
 // the key prefix and are dropped, so more are read than kept.
 constexpr std::int64_t kIncompleteSpanRows = 30;
 constexpr std::int64_t kTaughtWeight = 100000;
+
+// A taught word joins the sentence lattice only when it has no more
+// characters than its letters: a long text taught under a short key (an
+// address under "dz") is offered for that key alone, and no reading of a
+// long input strings copies of it together.
+bool fits_lattice(std::string_view taught, std::size_t letters) {
+    const std::size_t chars = utf8::char_count(taught);
+    return chars > 0 && chars <= letters;
+}
 constexpr std::size_t kMaxSyllable = 6;
 
 // Fuzzy readings of a span: only spans of a few syllables (longer words are
@@ -485,19 +496,24 @@ private:
         if (const SpanWords *found = memory_.spans.find(key)) {
             return *found;
         }
+        const auto &blacklist = *memory_.blacklist;
         CandidateMap words;
         for (const Candidate &c : lookup()) {
-            upsert(words, c.text, c.weight);
+            if (!blacklist.count(c.text)) {
+                upsert(words, c.text, c.weight);
+            }
         }
         for (const LearnedWord &taught : db_.user_words_for(span)) {
-            upsert(words, taught.value, kTaughtWeight);
+            if (fits_lattice(taught.value, span.size()) && !blacklist.count(taught.value)) {
+                upsert(words, taught.value, kTaughtWeight);
+            }
         }
         SpanWords entry{sorted_by_weight(words), words.size()};
         for (Candidate &c : fuzzy()) {
             if (entry.words.size() - entry.exact >= kFuzzySpanWords) {
                 break;
             }
-            if (!words.count(c.text)) {
+            if (!words.count(c.text) && !blacklist.count(c.text)) {
                 entry.words.push_back(std::move(c));
             }
         }
@@ -515,17 +531,25 @@ private:
     const SpanWords *last_ = &none_; // what words() gave last, for cost()
 };
 
-// Collects candidates in order, each text once per length.
+// Collects candidates in order, each text once per length, never an empty
+// or a blacklisted one.
 class CandidateList {
 public:
+    explicit CandidateList(const std::unordered_set<std::string> &blacklist) : blacklist_(blacklist) {}
+
     void add(ComposeCandidate::Kind kind, std::size_t len, const std::string &word) {
-        if (seen_.insert(std::to_string(len).append(1, '\0').append(word)).second) {
+        if (!word.empty() && !blacklist_.count(word) &&
+            seen_.insert(std::to_string(len).append(1, '\0').append(word)).second) {
             list_.push_back({kind, len, word});
         }
+    }
+    bool has(std::size_t len, const std::string &word) const {
+        return seen_.count(std::to_string(len).append(1, '\0').append(word)) > 0;
     }
     std::vector<ComposeCandidate> take() { return std::move(list_); }
 
 private:
+    const std::unordered_set<std::string> &blacklist_;
     std::vector<ComposeCandidate> list_;
     std::unordered_set<std::string> seen_;
 };
@@ -540,9 +564,24 @@ const ComposeMemory::Reading &ImeEngine::reading_of(std::string_view letters) {
     ComposeMemory::Reading reading{query_words(letters), {}, false};
     reading.dictionary_hit = last_hit.input == letters && last_hit.hit;
     for (LearnedWord &taught : db.user_words_for(letters)) {
-        reading.taught.push_back(std::move(taught.value));
+        if (!taught.value.empty() && !compose_blacklist().count(taught.value)) {
+            reading.taught.push_back(std::move(taught.value));
+        }
     }
     return compose_memory_.readings.add(std::move(key), std::move(reading));
+}
+
+const std::unordered_set<std::string> &ImeEngine::compose_blacklist() {
+    if (!compose_memory_.blacklist) {
+        std::unordered_set<std::string> words;
+        for (NameListEntry &entry : db.read_name_list(NameList::Blacklist)) {
+            if (!entry.value.empty()) {
+                words.insert(std::move(entry.value));
+            }
+        }
+        compose_memory_.blacklist = std::move(words);
+    }
+    return *compose_memory_.blacklist;
 }
 
 void ImeEngine::set_language_model(std::optional<lm::Model> model) {
@@ -567,14 +606,14 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
         compose_memory_.stamp = now;
         compose_memory_.clear();
     }
-    const auto whole_input_words = [&](const std::vector<Candidate> &words) {
-        std::vector<ComposeCandidate> out;
-        for (const Candidate &c : words) {
-            out.push_back({Kind::Word, input.size(), c.text});
+    CandidateList list(compose_blacklist());
+    // The query's list for the whole input, as the query ranks it.
+    const auto as_query = [&](std::string_view text) {
+        for (const Candidate &c : query(text)) {
+            list.add(Kind::Word, input.size(), c.text);
         }
-        return out;
+        return list.take();
     };
-    const auto as_query = [&](std::string_view text) { return whole_input_words(query(text)); };
 
     std::optional<Plan> plan = make_plan(syllables, input);
     // Anything but lower-case letters and apostrophes, and single letters,
@@ -609,9 +648,16 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     if (!compose_memory_.pairs) {
         compose_memory_.pairs.emplace(db.user_pairs());
     }
-    const std::vector<Decoded> decoded =
-        compose_memory_.decoder.decode(n, unchanged, source, scorer, sentence_readings, &*compose_memory_.pairs);
+    // Every reading the last beam holds: a taught word may already stand for
+    // the best, and a reading that spells a blacklisted word with other
+    // words (中+国 for 中国) is no reading the user wants.
+    std::vector<Decoded> decoded =
+        compose_memory_.decoder.decode(n, unchanged, source, scorer, kModelBeamWidth, &*compose_memory_.pairs);
     compose_memory_.plan = *plan;
+    std::erase_if(decoded, [&](const Decoded &d) {
+        return std::any_of(compose_blacklist().begin(), compose_blacklist().end(),
+                           [&](const std::string &word) { return d.sentence.find(word) != std::string::npos; });
+    });
 
     const bool apostrophes = n != input.size();
     const ComposeMemory::Reading whole = reading_of(letters);
@@ -624,34 +670,8 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     const std::vector<Candidate> fuzzy_whole =
         plan->syllables && n <= kMaxSpan && plan->marks[n] == Plan::Boundary ? source.fuzzy_words_to(n)
                                                                               : std::vector<Candidate>{};
-    const auto add_fuzzy_whole = [&](auto &&add) {
-        for (std::size_t i = 0; i < fuzzy_whole.size() && i < kFuzzyWholeWords; ++i) {
-            add(fuzzy_whole[i].text);
-        }
-    };
-    const auto in_whole = [&](const std::string &word) {
-        return std::any_of(whole.words.begin(), whole.words.end(), [&](const Candidate &c) { return c.text == word; });
-    };
-    // A reading of several words whose text is also one word is that word;
-    // a single word stands as the sentence only when the query cannot find
-    // it: read through a fuzzy rule, or typed half as initials (jinjru).
-    const bool several_words = !decoded.empty() &&
-                               (decoded.front().nwords >= 2 || !fuzzy_whole.empty() || !plan->syllables) &&
-                               !in_whole(decoded.front().sentence);
-    if (!several_words && !apostrophes) {
-        // The query's own list, then the words read through fuzzy rules; the
-        // query's last resort only when nothing else is found.
-        if (whole.words.empty() && fuzzy_whole.empty()) {
-            return as_query(letters);
-        }
-        note_whole_hit();
-        std::vector<ComposeCandidate> out = whole_input_words(whole.words);
-        add_fuzzy_whole([&](const std::string &word) {
-            if (!in_whole(word)) {
-                out.push_back({Kind::Word, input.size(), word});
-            }
-        });
-        return out;
+    if (decoded.empty() && whole.words.empty() && whole.taught.empty() && fuzzy_whole.empty()) {
+        return as_query(letters);
     }
 
     // A word reads letters [0, end) when it has one character per syllable,
@@ -686,7 +706,6 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
         return r.words;
     };
 
-    CandidateList list;
     if (apostrophes) {
         for (LearnedWord &taught : db.user_words_for(input)) {
             list.add(Kind::Word, input.size(), taught.value);
@@ -695,8 +714,19 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     for (const std::string &taught : whole.taught) {
         list.add(Kind::Word, input.size(), taught);
     }
-    if (several_words || (apostrophes && !decoded.empty())) {
-        list.add(Kind::Sentence, input.size(), decoded.front().sentence);
+    // The best reading not already offered as a taught word. A reading of
+    // several words whose text is also one word is that word, listed in the
+    // query's order; a single word stands as the sentence only when the
+    // query cannot find it: read through a fuzzy rule, or typed half as
+    // initials (jinjru).
+    const auto lead = std::find_if(decoded.begin(), decoded.end(),
+                                   [&](const Decoded &d) { return !list.has(input.size(), d.sentence); });
+    const auto in_whole = [&](const std::string &word) {
+        return std::any_of(whole.words.begin(), whole.words.end(), [&](const Candidate &c) { return c.text == word; });
+    };
+    if (lead != decoded.end() &&
+        (apostrophes || ((lead->nwords >= 2 || !fuzzy_whole.empty() || !plan->syllables) && !in_whole(lead->sentence)))) {
+        list.add(Kind::Sentence, input.size(), lead->sentence);
     }
     std::size_t taken = 0;
     for (const Candidate &c : words_for(n)) {
@@ -705,11 +735,17 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
             ++taken;
         }
     }
-    add_fuzzy_whole([&](const std::string &word) { list.add(Kind::Word, input.size(), word); });
-    if (several_words) {
-        for (std::size_t i = 1; i < decoded.size(); ++i) {
-            if (decoded[i].nwords >= 2 && decoded.front().score - decoded[i].score <= kRunnerUpMargin) {
-                list.add(Kind::Sentence, input.size(), decoded[i].sentence);
+    for (std::size_t i = 0; i < fuzzy_whole.size() && i < kFuzzyWholeWords; ++i) {
+        list.add(Kind::Word, input.size(), fuzzy_whole[i].text);
+    }
+    // The other readings, as many as asked for besides the best, each close
+    // enough to it.
+    if (lead != decoded.end()) {
+        std::size_t runners_up = 0;
+        for (auto other = lead + 1; other != decoded.end() && runners_up + 1 < sentence_readings; ++other) {
+            if (other->nwords >= 2 && lead->score - other->score <= kRunnerUpMargin) {
+                list.add(Kind::Sentence, input.size(), other->sentence);
+                ++runners_up;
             }
         }
     }

@@ -137,6 +137,8 @@ struct ComposeMemory {
     static constexpr std::size_t kMaxModelIds = 8192;
     ModelScorer::WordIds model_ids;
     std::optional<UserPairs> pairs; // read from the user database when first needed
+    // The words the user never wants offered, read when first needed.
+    std::optional<std::unordered_set<std::string>> blacklist;
 
     // Forgets every remembered answer, for when what they were found under changes.
     void clear() {
@@ -145,6 +147,7 @@ struct ComposeMemory {
         variants.clear();
         model_ids.clear();
         pairs.reset();
+        blacklist.reset();
         decoder.reset();
     }
 };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "db/ciku_db.h"
@@ -140,6 +141,8 @@ private:
 
     // The query's words and the taught words for `letters`, remembered.
     const ComposeMemory::Reading &reading_of(std::string_view letters);
+    // The blacklisted words, read once per change of the databases.
+    const std::unordered_set<std::string> &compose_blacklist();
     ComposeMemory compose_memory_;
 };
 

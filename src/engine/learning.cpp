@@ -15,11 +15,21 @@ constexpr std::int64_t kWordCheckLimit = 50;
 } // namespace
 
 void ImeEngine::learn(std::string_view key, std::string_view word) const {
-    (void)db.add_user_word(key, word);
+    // What the user removed stays removed: neither the word nor a pair with
+    // it in is learned again from a commit.
     const std::vector<std::string> words = committed_words(key, word);
+    std::vector<std::string_view> texts(words.begin(), words.end());
+    texts.push_back(word);
+    const ListedWords listed = db.listed_among(texts);
+    if (listed.blacklisted.count(std::string(word))) {
+        return;
+    }
+    (void)db.add_user_word(key, word);
     std::vector<WordPair> pairs;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        pairs.push_back({words[i - 1], words[i]});
+        if (!listed.blacklisted.count(words[i - 1]) && !listed.blacklisted.count(words[i])) {
+            pairs.push_back({words[i - 1], words[i]});
+        }
     }
     (void)db.add_user_pairs(pairs);
 }

@@ -212,9 +212,12 @@ std::vector<Candidate> assemble(std::vector<Candidate> taught, std::vector<Candi
 }
 
 // Nothing found: the characters of the first syllable, best first, without
-// blacklisted ones.
-std::vector<Candidate> first_syllable_fallback(const CikuDb &db, const std::vector<std::string> &segments) {
-    if (segments.empty()) {
+// blacklisted ones. A lone a, e or o that only turns up once letters before
+// it were skipped is a letter of some other word (the o of "windows"), not
+// a syllable the user typed: nothing is found then.
+std::vector<Candidate> first_syllable_fallback(const CikuDb &db, std::string_view input,
+                                               const std::vector<std::string> &segments) {
+    if (segments.empty() || (segments.front().size() == 1 && !input.starts_with(segments.front()))) {
         return {};
     }
     Candidates found = or_empty(db.query_pinyin(segments.front(), kFallbackLimit));
@@ -258,7 +261,7 @@ std::vector<Candidate> ImeEngine::query(std::string_view input) const {
     if (!words.empty() || utf8::char_count(input) == 1) {
         return words;
     }
-    return first_syllable_fallback(db, syllables.segment(input));
+    return first_syllable_fallback(db, input, syllables.segment(input));
 }
 
 std::vector<Candidate> ImeEngine::query_words(std::string_view input) const {

@@ -63,20 +63,23 @@ MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
  * [{"kind":"sentence"|"word"|"prefix","len":N,"word":"..."}...]. `len` is how
  * many bytes of `input`, from its start, the candidate stands for; apostrophes
  * count, and those right after a leading part belong to it.
- * Lower-case letters and apostrophes that read as more than one word give, in
- * this order: the words the user taught under exactly this input; "sentence",
- * the decoder's best reading of all of it; "word"s that read all of it, in the
- * query's order (at most 50); the runner-up "sentence" readings when
- * mirvek_ime_set_sentences asked for them; then for each leading part of at most 24 letters
- * ending between syllables (after any letter for initials), longest first,
- * the "prefix" words that read it, in the query's order (at most 10 each).
- * Apostrophes separate syllables (xi'an reads 西安, not 先) and such input
- * always gets that list. A trailing incomplete syllable is read as the
- * beginning of one. Anything else (one word, a single letter, English, upper
- * case, digits) gives mirvek_ime_query's list as "word"s whose `len` is the
- * whole input. A text appears at most once per `len`. Null for a null handle
- * or missing input; "[]" when nothing is found, for apostrophes alone and for
- * input over 1024 bytes.
+ * Lower-case letters and apostrophes that read as pinyin give, in this order:
+ * the words the user taught under exactly this input; "sentence", the
+ * decoder's best reading of all of it that is no taught word, left out when
+ * that reading is one word the query lists; "word"s that read all of it, in
+ * the query's order (at most 50), then those that read it only through the
+ * fuzzy rules; the runner-up "sentence" readings when mirvek_ime_set_sentences
+ * asked for them; then for each leading part of at most 24 letters ending
+ * between syllables (after any letter for initials), longest first, the
+ * "prefix" words that read it, in the query's order (at most 50 each).
+ * Apostrophes separate syllables (xi'an reads 西安, not 先). A trailing
+ * incomplete syllable is read as the beginning of one. Anything else (a
+ * single letter, English, upper case, digits), and letters nothing reads,
+ * give mirvek_ime_query's list as "word"s whose `len` is the whole input.
+ * Blacklisted words appear nowhere, not even spelt by a sentence, and no
+ * reading uses them. A text appears at most once per `len`, never empty.
+ * Null for a null handle or missing input; "[]" when nothing is found, for
+ * apostrophes alone and for input over 1024 bytes.
  * The handle remembers its lookups and the sentence lattice between calls: a
  * letter added or removed at the end costs about the same at any length (the
  * input is split into syllables again, linear in its length, and only the
@@ -86,7 +89,8 @@ MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
  * lookups of each kind) and dropped when the dictionary or the user database
  * changes. */
 MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input);
-/* Teaches `word` under the typed `key`; failures are ignored. */
+/* Teaches `word` under the typed `key`, unless the word is blacklisted;
+ * failures are ignored. */
 MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const char *word);
 /* 0 empty, 1 pinyin, 2 English, 3 single letter; 0 when missing. */
 MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "shown.h"
 #include "engine/compose.h"
 #include "lm/build.h"
 #include "mirvek_ime.h"
@@ -13,31 +14,10 @@
 namespace mirvek::test {
 namespace {
 
-struct Shown {
-    std::string kind;
-    std::size_t len;
-    std::string word;
-    bool operator==(const Shown &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Shown &s) {
-    return out << s.kind << "/" << s.len << "/" << s.word;
-}
-
-std::vector<Shown> parse(const std::optional<std::string> &text) {
-    std::vector<Shown> out;
-    if (text) {
-        for (const auto &c : nlohmann::json::parse(*text)) {
-            out.push_back({c["kind"], c["len"], c["word"]});
-        }
-    }
-    return out;
-}
-
 class Compose : public LoadedFixture {
 protected:
     std::vector<Shown> compose(const std::string &input, mirvek_ime *h = nullptr) {
-        return parse(take(mirvek_ime_compose(h ? h : handle_, input.c_str())));
+        return parse_shown(take(mirvek_ime_compose(h ? h : handle_, input.c_str())));
     }
     // The query's list as compose gives it for a whole input.
     std::vector<Shown> as_query(const std::string &input, std::size_t len) {
@@ -106,8 +86,9 @@ TEST_F(Compose, RunnerUpReadingsFollowTheWholeInputWordsWhenAskedFor) {
     // After the words that read all the letters; none repeats one of them.
     EXPECT_EQ(compose("ni'hao'"), (std::vector<Shown>{{"sentence", 7, "你好"}, {"word", 7, "拟好"}, {"prefix", 3, "你"},
                                                       {"prefix", 3, "尼"}, {"prefix", 3, "泥"}}));
-    // One word: the query's list, with no sentence at all.
-    EXPECT_EQ(compose("nihao"), as_query("nihao", 5));
+    // One word: the query's words, no sentence of their text, then the leading parts.
+    EXPECT_EQ(compose("nihao"), (std::vector<Shown>{{"word", 5, "你好"}, {"word", 5, "拟好"}, {"word", 5, "你好吗"},
+                                                     {"prefix", 2, "你"}, {"prefix", 2, "尼"}, {"prefix", 2, "泥"}}));
     ASSERT_EQ(mirvek_ime_set_sentences(handle_, 1), 1);
     EXPECT_EQ(compose("nihaozhongguo")[1], (Shown{"prefix", 5, "你好"}));
 }
@@ -151,12 +132,25 @@ TEST_F(Compose, OneWordTypedHalfAsInitialsIsOfferedThoughTheQueryLacksIt) {
     mirvek_ime_free(with_model);
 }
 
-TEST_F(Compose, OneWordEnglishAndSingleLettersGiveTheQuerysList) {
-    for (const char *input : {"nihao", "zhongguo", "xian", "n", "thanks", "hello", "the", "NiHao", "ni3hao", "你好", "beij"}) {
+TEST_F(Compose, EnglishSingleLettersAndOtherTextGiveTheQuerysList) {
+    for (const char *input : {"n", "thanks", "the", "NiHao", "ni3hao", "你好"}) {
         EXPECT_EQ(compose(input), as_query(input, std::string(input).size())) << input;
     }
     // A single letter behind apostrophes is still that letter.
     EXPECT_EQ(compose("'n'"), as_query("n", 3));
+}
+
+TEST_F(Compose, OneWordGivesTheQuerysWordsThenTheLeadingParts) {
+    for (const char *input : {"nihao", "zhongguo", "xian", "beij"}) {
+        const auto query = as_query(input, std::string(input).size());
+        const auto list = compose(input);
+        ASSERT_GE(list.size(), query.size()) << input;
+        EXPECT_EQ(std::vector<Shown>(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(query.size())), query)
+            << input;
+        for (std::size_t i = query.size(); i < list.size(); ++i) {
+            EXPECT_EQ(list[i].kind, "prefix") << input;
+        }
+    }
 }
 
 TEST_F(Compose, TaughtWordsComeFirstAndJoinTheLattice) {
@@ -167,11 +161,14 @@ TEST_F(Compose, TaughtWordsComeFirstAndJoinTheLattice) {
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(list[0], (Shown{"sentence", 13, "妮好忠国"}));
     EXPECT_EQ(list[1], (Shown{"prefix", 5, "妮好"}));
-    // Taught under exactly these letters: first; a word that reads the whole
-    // input makes it one word, whose list is the query's.
+    // Taught under exactly these letters: first, and the reading it took the
+    // place of still second.
     mirvek_ime_learn(handle_, "nihaozhongguo", "你好中国人");
-    EXPECT_EQ(compose("nihaozhongguo"), as_query("nihaozhongguo", 13));
-    EXPECT_EQ(compose("nihaozhongguo").front(), (Shown{"word", 13, "你好中国人"}));
+    list = compose("nihaozhongguo");
+    ASSERT_GE(list.size(), 3u);
+    EXPECT_EQ(list[0], (Shown{"word", 13, "你好中国人"}));
+    EXPECT_EQ(list[1], (Shown{"sentence", 13, "妮好忠国"}));
+    EXPECT_EQ(list[2], (Shown{"prefix", 5, "妮好"}));
     // Under the letters as typed, apostrophes and all.
     mirvek_ime_learn(handle_, "xi'an", "西岸");
     list = compose("xi'an");
