@@ -96,7 +96,7 @@ AboutWindow::AboutWindow(const QString &dictionary, const QStringList &docDirs, 
               .arg(settingsPath());
     const QDir dictionaryDir = QFileInfo(dictionary).absoluteDir();
     QStringList defaults;
-    for (const QString name : {QStringLiteral("fuzzy.txt"), QStringLiteral("traditional.txt")}) {
+    for (const QString &name : {QStringLiteral("fuzzy.txt"), QStringLiteral("traditional.txt")}) {
         if (dictionaryDir.exists(name)) {
             defaults << QStringLiteral("`%1`").arg(dictionaryDir.filePath(name));
         }

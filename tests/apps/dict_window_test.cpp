@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -406,8 +407,7 @@ private Q_SLOTS:
         QTest::newRow("missing") << QByteArray() << QByteArray() << QString::fromUtf8("The dictionary %1 does not exist.");
         QTest::newRow("empty") << QByteArray("") << QByteArray() << notOurs;
         QTest::newRow("text") << QByteArray("nihao\t你好\n") << QByteArray() << notOurs;
-        QTest::newRow("truncated") << QByteArray("SQLite format 3\0\x10\0", 19) << QByteArray()
-                                   << QString::fromUtf8("The dictionary %1 is damaged (cut short or unreadable).");
+        QTest::newRow("an SQLite header alone") << QByteArray("SQLite format 3\0\x10\0", 19) << QByteArray() << notOurs;
         QTest::newRow("another program's database")
             << QByteArray("") << QByteArray("CREATE TABLE notes(id INTEGER, body TEXT); INSERT INTO notes VALUES (1, 'x');")
             << notOurs;

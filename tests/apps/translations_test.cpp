@@ -45,9 +45,11 @@ int printTitles(int argc, char **argv) {
     const QString language = installTranslations(translationDirs());
     const QTemporaryDir dir;
     const QString dictionary = fixtureDictionary(dir);
+    // The about page first: the dictionary manager's engine adds its tables
+    // to the new dictionary, which is locked meanwhile.
+    AboutWindow about(dictionary, documentationDirs());
     DictWindow dict(dictionary);
     SymbolWindow symbols([](const QString &) { return QString(); }, dir.filePath(QStringLiteral("recent")));
-    AboutWindow about(dictionary, documentationDirs());
     QTextStream(stdout) << dict.windowTitle() << '\n' << symbols.windowTitle() << '\n' << about.windowTitle() << '\n';
     const QString suffix = QLatin1Char('_') + (language.isEmpty() ? QStringLiteral("en") : language);
     for (const auto &[window, name] : {std::pair<QWidget *, const char *>{&dict, "mirvek_dict"},
