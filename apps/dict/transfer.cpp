@@ -51,7 +51,8 @@ QString importWordList(EngineThread &thread, mirvek_ime *handle, const QString &
             ++blank;
             continue;
         }
-        const auto problem = rejected ? std::optional(rejected->reason) : keyProblem(handle, std::get<WordEntry>(parsed));
+        const auto problem =
+            rejected ? std::optional(rejected->reason) : keyProblem(handle, std::get<WordEntry>(parsed));
         if (problem) {
             ++skippedByReason[*problem];
             if (listed.size() < kListedLines) {
@@ -78,7 +79,8 @@ QString importWordList(EngineThread &thread, mirvek_ime *handle, const QString &
                                        nullptr, int(saved)))
                   .arg(path);
     if (stopped) {
-        report << Transfer::tr("Stopped before line %1 as asked; the lines above it were imported.").arg(lineNumber + 1);
+        report << Transfer::tr("Stopped before line %1 as asked; the lines above it were imported.")
+                      .arg(lineNumber + 1);
     }
     if (unsaved > 0) {
         report << Transfer::tr("Could not save %n line(s), the dictionary being locked by another program or damaged: "

@@ -13,18 +13,6 @@
 
 namespace mirvek::apps {
 
-namespace {
-
-QStringList texts(const QList<Symbol> &symbols) {
-    QStringList list;
-    for (const auto &symbol : symbols) {
-        list << symbol.text;
-    }
-    return list;
-}
-
-} // namespace
-
 SymbolWindow::SymbolWindow(Typer typeInto, const QString &recentPath, QWidget *parent)
     : QWidget(parent), typeInto_(std::move(typeInto)), recent_(recentPath), search_(new QLineEdit(this)),
       categories_(new QListWidget(this)), symbols_(new QListWidget(this)), note_(new QLabel(this)) {
@@ -102,7 +90,7 @@ void SymbolWindow::showCategory(int row) {
     if (hasRecent && row == 0) {
         showSymbols(recent_.symbols());
     } else {
-        showSymbols(texts(symbolCategories().value(row - (hasRecent ? 1 : 0)).symbols));
+        showSymbols(symbolTexts(symbolCategories().value(row - (hasRecent ? 1 : 0)).symbols));
     }
 }
 

@@ -14,18 +14,6 @@
 
 using namespace mirvek::apps;
 
-namespace {
-
-QStringList texts(const QList<Symbol> &symbols) {
-    QStringList list;
-    for (const auto &symbol : symbols) {
-        list << symbol.text;
-    }
-    return list;
-}
-
-} // namespace
-
 class SymbolWindowTest : public QObject {
     Q_OBJECT
 
@@ -144,7 +132,7 @@ private Q_SLOTS:
         window.search(QStringLiteral("arrow"));
         list->setCurrentRow(1);
         QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("search"))->text(), QString());
-        QCOMPARE(window.shown().first(), texts(symbolCategories()[1].symbols).first());
+        QCOMPARE(window.shown().first(), symbolTexts(symbolCategories()[1].symbols).first());
     }
 
     // xdotool as a script that logs its arguments and answers as the
