@@ -13,8 +13,10 @@ packages=(
   libcli11-dev
   # Fcitx5 addon and its in-process test frontend
   gettext fcitx5-modules-dev
-  # companion programs (Qt 6 Widgets); the symbol table types with xdotool
-  qt6-base-dev xdotool
+  # companion programs (Qt 6 Widgets); the symbol table types with xdotool;
+  # their translations (lupdate, lrelease and CMake's Qt6LinguistTools), Qt's
+  # own Chinese for standard buttons and dialogs, a font for Chinese screenshots
+  qt6-base-dev xdotool qt6-l10n-tools qt6-tools-dev qt6-translations-l10n fonts-wqy-microhei
   # the Debian package: cpack's dependency lookup (dpkg-shlibdeps) and its checks
   dpkg-dev file
   # main dictionary sources and builder

@@ -58,7 +58,7 @@ QStringList documentationDirs() {
 
 AboutWindow::AboutWindow(const QString &dictionary, const QStringList &docDirs, QWidget *parent)
     : QWidget(parent), browser_(new QTextBrowser(this)) {
-    setWindowTitle(tr("关于 / 反馈 — Mirvek"));
+    setWindowTitle(tr("About and feedback — Mirvek"));
     QStringList md;
     md << tr("# Mirvek %1").arg(QStringLiteral(MIRVEK_VERSION))
        << tr("A Chinese pinyin input method for Fcitx5.") << QString();
@@ -90,10 +90,22 @@ AboutWindow::AboutWindow(const QString &dictionary, const QStringList &docDirs, 
     md << tr("## Your data and settings")
        << tr("- Words you taught the input method, your blacklist and whitelist: `%1`").arg(userDatabase(dictionary))
        << tr("- Recently used symbols: `%1`").arg(recentSymbolsPath())
-       << tr("- Fuzzy-pinyin rules and the traditional-output switch: `fuzzy.txt` and `traditional.txt` beside the "
-             "dictionary, in `%1`")
-              .arg(QFileInfo(dictionary).absolutePath())
-       << tr("- Fcitx5's own settings: `~/.config/fcitx5`") << QString();
+       << tr("- Your settings (candidates per page, punctuation, hotkeys, fuzzy pinyin, simplified/traditional "
+             "output): on Mirvek's page in the Fcitx5 configuration tool (`fcitx5-configtool`) or with "
+             "`mirvek config`, kept in `%1`")
+              .arg(settingsPath());
+    const QDir dictionaryDir = QFileInfo(dictionary).absoluteDir();
+    QStringList defaults;
+    for (const QString &name : {QStringLiteral("fuzzy.txt"), QStringLiteral("traditional.txt")}) {
+        if (dictionaryDir.exists(name)) {
+            defaults << QStringLiteral("`%1`").arg(dictionaryDir.filePath(name));
+        }
+    }
+    if (!defaults.isEmpty()) {
+        md << tr("- Defaults for every user, which your own settings override: %1")
+                  .arg(defaults.join(QStringLiteral(", ")));
+    }
+    md << tr("- Fcitx5's own settings: `%1`").arg(fcitxConfigHome()) << QString();
 
     md << tr("## Documentation");
     const struct {
@@ -110,8 +122,11 @@ AboutWindow::AboutWindow(const QString &dictionary, const QStringList &docDirs, 
         }
     }
     md << QString() << tr("## Feedback")
-       << tr("When you report a problem, say what you typed, what you expected and what you got, and add the "
-             "output of `mirvek -v dict count`.");
+       << tr("To report a problem, say what you typed, what you expected and what you got. Add the version, "
+             "Mirvek %1, and what these commands print in a terminal: where your data is, the dictionary and "
+             "the settings in use.")
+              .arg(QStringLiteral(MIRVEK_VERSION))
+       << QString() << QStringLiteral("    mirvek -v dict count") << QStringLiteral("    mirvek config") << QString();
 
     text_ = md.join(QLatin1Char('\n'));
     browser_->setObjectName(QStringLiteral("about"));

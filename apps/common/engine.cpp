@@ -38,20 +38,35 @@ QString defaultDictionary() {
     return QStringLiteral(MIRVEK_BUILT_DICT);
 }
 
+namespace {
+
+// Why the file at `path` cannot serve as a main dictionary, by what
+// mirvek_ime_check_dict found; empty when it can.
+QString dictionaryProblem(const QString &path) {
+    switch (mirvek_ime_check_dict(QFile::encodeName(path).constData())) {
+    case 0:
+        return {};
+    case 1:
+        return QFileInfo::exists(path)
+                   ? QCoreApplication::translate("mirvek", "The dictionary %1 cannot be read.").arg(path)
+                   : QCoreApplication::translate("mirvek", "The dictionary %1 does not exist.").arg(path);
+    case 3:
+        return QCoreApplication::translate("mirvek", "The dictionary %1 is damaged (cut short or unreadable).")
+            .arg(path);
+    default:
+        return QCoreApplication::translate("mirvek", "%1 is not a Mirvek dictionary; it was left untouched.")
+            .arg(path);
+    }
+}
+
+} // namespace
+
 Opened openDictionary(const QString &path) {
     Opened opened;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        opened.problem = QCoreApplication::translate("mirvek", "The dictionary %1 does not exist.").arg(path);
-        return opened;
-    }
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        opened.problem = QCoreApplication::translate("mirvek", "The dictionary %1 cannot be read.").arg(path);
-        return opened;
-    }
-    if (file.read(16) != QByteArray("SQLite format 3", 16)) {
-        opened.problem = QCoreApplication::translate("mirvek", "%1 is not a Mirvek dictionary.").arg(path);
+    // Loading a writable file adds the engine's tables to it, so whatever is
+    // not a dictionary is refused before the engine sees it.
+    opened.problem = dictionaryProblem(path);
+    if (!opened.problem.isEmpty()) {
         return opened;
     }
     opened.handle.reset(mirvek_ime_load(QFile::encodeName(path).constData(), 0));

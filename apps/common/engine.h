@@ -29,8 +29,9 @@ struct Opened {
     Handle handle;
     QString problem; // empty when the dictionary is usable
 };
-// Opens a main dictionary. A file that is missing or not an SQLite database
-// is never handed to the engine, so nothing is created in its place.
+// Opens a main dictionary. A file that is missing, damaged or not a
+// dictionary (any other SQLite database included) is never handed to the
+// engine, so nothing is created in its place or written into it.
 Opened openDictionary(const QString &path);
 
 // Whether edits reach the main dictionary itself; when not, the engine keeps

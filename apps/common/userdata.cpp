@@ -27,13 +27,23 @@ QString userDataHome() {
 
 QString recentSymbolsPath() { return userDataHome() + QStringLiteral("/recent-symbols.txt"); }
 
+QString fcitxConfigHome() {
+    const QString xdg = nonBlankEnvironment("XDG_CONFIG_HOME");
+    return (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : xdg) + QStringLiteral("/fcitx5");
+}
+
+QString settingsPath() { return fcitxConfigHome() + QStringLiteral("/conf/mirvek.conf"); }
+
 QString userDatabase(const QString &dictionary) {
     const QFileInfo main(dictionary);
     const QString stem = main.completeBaseName().isEmpty() ? QStringLiteral("ciku") : main.completeBaseName();
     const QString file = stem + QStringLiteral(".user.db");
     QString dir = nonBlankEnvironment("MIRVEK_IME_DATA");
     if (dir.isEmpty()) {
-        const bool besideDictionary = access(QFile::encodeName(main.absolutePath()).constData(), W_OK) == 0;
+        // A directory shared with others, even a writable one, never holds a user's words.
+        const QFileInfo mainDir(main.absolutePath());
+        const bool besideDictionary = mainDir.ownerId() == geteuid() &&
+                                      access(QFile::encodeName(mainDir.absoluteFilePath()).constData(), W_OK) == 0;
         dir = besideDictionary ? main.absolutePath() : userDataHome();
     }
     return QDir(dir).filePath(file);

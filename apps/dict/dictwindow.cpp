@@ -33,8 +33,6 @@ constexpr qint64 kDefaultWeight = 1000;
 // Messages about several words name this many and count the rest.
 constexpr int kNamedInMessage = 5;
 
-QString tr(const char *text, int n = -1) { return DictWindow::tr(text, nullptr, n); }
-
 QString field(const QJsonValue &row, const char *name) { return row.toObject().value(QLatin1String(name)).toString(); }
 
 // The weight the main dictionary holds for (key, word), if it holds the pair.
@@ -58,39 +56,45 @@ std::optional<qint64> storedWeight(mirvek_ime *h, const QString &key, const QStr
 QString named(const QString &word, const QString &key) { return QStringLiteral("%1 (%2)").arg(word, key); }
 
 QString saveWordIn(mirvek_ime *h, const QString &dictionary, const WordEntry &entry) {
+    if (const auto problem = keyProblem(h, entry)) {
+        return DictWindow::tr("Not saved: %1.").arg(*problem);
+    }
     const QString name = named(entry.word, entry.key);
     const auto before = storedWeight(h, entry.key, entry.word);
     if (!mirvek_ime_main_upsert(h, entry.key.toUtf8().constData(), entry.word.toUtf8().constData(), *entry.weight)) {
-        return tr("Could not save %1: the dictionary is locked by another program or damaged.").arg(name);
+        return DictWindow::tr("Could not save %1: the dictionary is locked by another program or damaged.")
+            .arg(name);
     }
     if (!dictionaryWritable(dictionary)) {
-        return tr("The dictionary is read-only: learned %1 as your word.").arg(name);
+        return DictWindow::tr("The dictionary is read-only: learned %1 as your word.").arg(name);
     }
     if (before) {
-        return tr("Changed the weight of %1 from %2 to %3.").arg(name).arg(*before).arg(*entry.weight);
+        return DictWindow::tr("Changed the weight of %1 from %2 to %3.").arg(name).arg(*before).arg(*entry.weight);
     }
-    return tr("Added %1 with weight %2.").arg(name).arg(*entry.weight);
+    return DictWindow::tr("Added %1 with weight %2.").arg(name).arg(*entry.weight);
 }
 
 QString deleteWordIn(mirvek_ime *h, const QString &dictionary, const QString &key, const QString &word) {
     const QString name = named(word, key);
     if (!dictionaryWritable(dictionary)) {
         return mirvek_ime_main_delete(h, key.toUtf8().constData(), word.toUtf8().constData()) > 0
-                   ? tr("The dictionary is read-only: blacklisted %1, so it is no longer offered.").arg(word)
-                   : tr("Could not blacklist %1: your data cannot be written.").arg(word);
+                   ? DictWindow::tr("The dictionary is read-only: blacklisted %1, so it is no longer offered.")
+                         .arg(word)
+                   : DictWindow::tr("Could not blacklist %1: your data cannot be written.").arg(word);
     }
     const bool there = storedWeight(h, key, word).has_value();
     if (mirvek_ime_main_delete(h, key.toUtf8().constData(), word.toUtf8().constData()) > 0) {
-        return tr("Deleted %1.").arg(name);
+        return DictWindow::tr("Deleted %1.").arg(name);
     }
-    return there ? tr("Could not delete %1: the dictionary is locked by another program or damaged.").arg(name)
-                 : tr("%1 is not in the dictionary.").arg(name);
+    return there ? DictWindow::tr("Could not delete %1: the dictionary is locked by another program or damaged.")
+                       .arg(name)
+                 : DictWindow::tr("%1 is not in the dictionary.").arg(name);
 }
 
 QString summary(const QStringList &messages) {
     QStringList shown = messages.mid(0, kNamedInMessage);
     if (messages.size() > kNamedInMessage) {
-        shown << tr("… and %n more.", int(messages.size() - kNamedInMessage));
+        shown << DictWindow::tr("… and %n more.", nullptr, int(messages.size() - kNamedInMessage));
     }
     return shown.join(QLatin1Char('\n'));
 }
@@ -123,7 +127,7 @@ QPushButton *button(const QString &text, QWidget *parent, const QString &name = 
 DictWindow::DictWindow(const QString &dictionary, QWidget *parent)
     : QWidget(parent), engine_(new EngineThread(dictionary, this)), message_(new QLabel(this)),
       progress_(new QProgressBar(this)), cancel_(button(tr("Stop"), this)) {
-    setWindowTitle(tr("词库管理 — Mirvek"));
+    setWindowTitle(tr("Dictionary manager — Mirvek"));
     message_->setObjectName(QStringLiteral("message"));
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -373,6 +377,15 @@ void DictWindow::deleteSelectedWords() {
     }
     if (words.isEmpty()) {
         say(tr("Select the words to delete first."));
+        return;
+    }
+    const QString question =
+        dictionaryWritable(engine_->dictionary())
+            ? tr("Delete the %n selected word(s) from the dictionary?", nullptr, int(words.size()))
+            : tr("The dictionary is read-only: put the %n selected word(s) on your blacklist, so they are no longer "
+                 "offered?",
+                 nullptr, int(words.size()));
+    if (QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes) {
         return;
     }
     engine_->run(

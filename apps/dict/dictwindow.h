@@ -36,6 +36,7 @@ public:
     void showPage(int page);
     // Adds the word in the form, or changes its weight when it is there.
     void saveWord(const QString &word, const QString &pinyin, qint64 weight);
+    // Asks first, naming how many words are selected.
     void deleteSelectedWords();
     void removeSelectedLearned();
     void forgetAllLearned();

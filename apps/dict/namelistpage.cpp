@@ -12,9 +12,9 @@
 
 namespace mirvek::apps {
 
-const NameList kBlacklist{QT_TRANSLATE_NOOP("NameListPage", "blacklist"), mirvek_ime_add_blacklist,
+const NameList kBlacklist{QT_TRANSLATE_NOOP("mirvek::apps::NameListPage", "blacklist"), mirvek_ime_add_blacklist,
                           mirvek_ime_remove_blacklist, mirvek_ime_get_blacklist};
-const NameList kWhitelist{QT_TRANSLATE_NOOP("NameListPage", "whitelist"), mirvek_ime_add_whitelist,
+const NameList kWhitelist{QT_TRANSLATE_NOOP("mirvek::apps::NameListPage", "whitelist"), mirvek_ime_add_whitelist,
                           mirvek_ime_remove_whitelist, mirvek_ime_get_whitelist};
 
 NameListPage::NameListPage(EngineThread *engine, const NameList &list, std::function<void(const QString &)> say,

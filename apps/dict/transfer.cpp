@@ -13,7 +13,9 @@ namespace mirvek::apps {
 
 namespace {
 
-QString tr(const char *text, int n = -1) { return QCoreApplication::translate("Transfer", text, nullptr, n); }
+struct Transfer {
+    Q_DECLARE_TR_FUNCTIONS(Transfer)
+};
 
 // Lines listed one by one in a report; the rest are only counted.
 constexpr int kListedLines = 100;
@@ -25,7 +27,7 @@ constexpr int kExportPage = 20000;
 QString importWordList(EngineThread &thread, mirvek_ime *handle, const QString &path, qint64 defaultWeight) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return tr("Cannot read %1: %2").arg(path, file.errorString());
+        return Transfer::tr("Cannot read %1: %2").arg(path, file.errorString());
     }
     const bool writable = dictionaryWritable(thread.dictionary());
     const qint64 size = file.size();
@@ -44,14 +46,17 @@ QString importWordList(EngineThread &thread, mirvek_ime *handle, const QString &
             line.chop(1);
         }
         const auto parsed = parseWordLine(line);
-        if (const auto *rejected = std::get_if<Rejected>(&parsed)) {
-            if (rejected->skip == Skip::Blank) {
-                ++blank;
-                continue;
-            }
-            ++skippedByReason[rejected->reason];
+        const auto *rejected = std::get_if<Rejected>(&parsed);
+        if (rejected && rejected->skip == Skip::Blank) {
+            ++blank;
+            continue;
+        }
+        const auto problem =
+            rejected ? std::optional(rejected->reason) : keyProblem(handle, std::get<WordEntry>(parsed));
+        if (problem) {
+            ++skippedByReason[*problem];
             if (listed.size() < kListedLines) {
-                listed << tr("line %1: %2").arg(lineNumber).arg(rejected->reason);
+                listed << Transfer::tr("line %1: %2").arg(lineNumber).arg(*problem);
             }
             continue;
         }
@@ -69,15 +74,18 @@ QString importWordList(EngineThread &thread, mirvek_ime *handle, const QString &
     thread.reportProgress(size, size);
 
     QStringList report;
-    report << (writable ? tr("Imported %n word(s) from %1.", int(saved))
-                        : tr("The dictionary is read-only: learned %n word(s) from %1 as your words.", int(saved)))
+    report << (writable ? Transfer::tr("Imported %n word(s) from %1.", nullptr, int(saved))
+                        : Transfer::tr("The dictionary is read-only: learned %n word(s) from %1 as your words.",
+                                       nullptr, int(saved)))
                   .arg(path);
     if (stopped) {
-        report << tr("Stopped before line %1 as asked; the lines above it were imported.").arg(lineNumber + 1);
+        report << Transfer::tr("Stopped before line %1 as asked; the lines above it were imported.")
+                      .arg(lineNumber + 1);
     }
     if (unsaved > 0) {
-        report << tr("Could not save %n line(s), the dictionary being locked by another program or damaged: %1.",
-                     int(unsaved))
+        report << Transfer::tr("Could not save %n line(s), the dictionary being locked by another program or damaged: "
+                               "%1.",
+                               nullptr, int(unsaved))
                       .arg(failed.join(QStringLiteral(", ")) + (unsaved > failed.size() ? QStringLiteral(", …") : QString()));
     }
     qint64 skipped = 0;
@@ -87,14 +95,14 @@ QString importWordList(EngineThread &thread, mirvek_ime *handle, const QString &
         counts << QStringLiteral("%1 × %2").arg(it.value()).arg(it.key());
     }
     if (skipped > 0) {
-        report << tr("Skipped %n line(s): %1.", int(skipped)).arg(counts.join(QStringLiteral("; ")));
+        report << Transfer::tr("Skipped %n line(s): %1.", nullptr, int(skipped)).arg(counts.join(QStringLiteral("; ")));
         report << listed;
         if (skipped > listed.size()) {
-            report << tr("… and %n more.", int(skipped - listed.size()));
+            report << Transfer::tr("… and %n more.", nullptr, int(skipped - listed.size()));
         }
     }
     if (blank > 0) {
-        report << tr("Ignored %n blank line(s).", int(blank));
+        report << Transfer::tr("Ignored %n blank line(s).", nullptr, int(blank));
     }
     return report.join(QLatin1Char('\n'));
 }
@@ -102,7 +110,7 @@ QString importWordList(EngineThread &thread, mirvek_ime *handle, const QString &
 QString exportWordList(EngineThread &thread, mirvek_ime *handle, const QString &query, const QString &path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return tr("Cannot write %1: %2").arg(path, file.errorString());
+        return Transfer::tr("Cannot write %1: %2").arg(path, file.errorString());
     }
     const QByteArray q = query.toUtf8();
     const qint64 total = mirvek_ime_dict_count(handle, q.constData());
@@ -110,7 +118,7 @@ QString exportWordList(EngineThread &thread, mirvek_ime *handle, const QString &
     for (;;) {
         if (thread.cancelled()) {
             file.cancelWriting();
-            return tr("Export stopped as asked; %1 was not written.").arg(path);
+            return Transfer::tr("Export stopped as asked; %1 was not written.").arg(path);
         }
         const QJsonArray rows = takeArray(mirvek_ime_dict_search_page(handle, q.constData(), kExportPage, int(written)));
         for (const auto &row : rows) {
@@ -125,9 +133,9 @@ QString exportWordList(EngineThread &thread, mirvek_ime *handle, const QString &
         }
     }
     if (!file.commit()) {
-        return tr("Cannot write %1: %2").arg(path, file.errorString());
+        return Transfer::tr("Cannot write %1: %2").arg(path, file.errorString());
     }
-    return tr("Exported %n word(s) to %1.", int(written)).arg(path);
+    return Transfer::tr("Exported %n word(s) to %1.", nullptr, int(written)).arg(path);
 }
 
 } // namespace mirvek::apps

@@ -4,11 +4,15 @@
 #include <QList>
 #include <QStringDecoder>
 
+#include "checks.h"
+
 namespace mirvek::apps {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("WordList", text); }
+struct WordList {
+    Q_DECLARE_TR_FUNCTIONS(WordList)
+};
 
 Rejected malformed(const QString &reason) { return {Skip::Malformed, reason}; }
 
@@ -26,29 +30,36 @@ bool hasControlCharacter(const QString &text) {
 std::variant<WordEntry, Rejected> checkEntry(const QString &word, const QString &pinyin) {
     const QString trimmedWord = word.trimmed();
     if (trimmedWord.isEmpty()) {
-        return malformed(tr("the word is empty"));
+        return malformed(WordList::tr("the word is empty"));
     }
     if (hasControlCharacter(trimmedWord)) {
-        return malformed(tr("the word holds control characters"));
+        return malformed(WordList::tr("the word holds control characters"));
     }
     QString key = pinyin.trimmed();
     key.remove(QLatin1Char(' ')).remove(QLatin1Char('\''));
     if (key.isEmpty()) {
-        return malformed(tr("the pinyin is empty"));
+        return malformed(WordList::tr("the pinyin is empty"));
     }
     for (const QChar c : key) {
         if (c < QLatin1Char('a') || c > QLatin1Char('z')) {
-            return malformed(tr("the pinyin is not lower-case letters (write ü as v)"));
+            return malformed(WordList::tr("the pinyin is not lower-case letters (write ü as v)"));
         }
     }
     return WordEntry{trimmedWord, key, std::nullopt};
+}
+
+std::optional<QString> keyProblem(mirvek_ime *handle, const WordEntry &entry) {
+    if (cli::dictionary_key_problem(handle, entry.key.toStdString())) {
+        return WordList::tr("the pinyin is not whole syllables (such as ni hao)");
+    }
+    return std::nullopt;
 }
 
 std::variant<WordEntry, Rejected> parseWordLine(const QByteArray &line) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(line);
     if (decoder.hasError()) {
-        return Rejected{Skip::NotUtf8, tr("not UTF-8")};
+        return Rejected{Skip::NotUtf8, WordList::tr("not UTF-8")};
     }
     if (text.startsWith(QChar(0xFEFF))) {
         text.remove(0, 1);
@@ -57,18 +68,18 @@ std::variant<WordEntry, Rejected> parseWordLine(const QByteArray &line) {
         text.chop(1);
     }
     if (text.trimmed().isEmpty()) {
-        return Rejected{Skip::Blank, tr("blank")};
+        return Rejected{Skip::Blank, WordList::tr("blank")};
     }
     const QList<QString> fields = text.split(QLatin1Char('\t'));
     if (fields.size() < 2 || fields.size() > 3) {
-        return malformed(tr("not word<TAB>pinyin[<TAB>weight]"));
+        return malformed(WordList::tr("not word<TAB>pinyin[<TAB>weight]"));
     }
     auto checked = checkEntry(fields[0], fields[1]);
     if (auto *entry = std::get_if<WordEntry>(&checked); entry && fields.size() == 3) {
         bool number = false;
         entry->weight = fields[2].trimmed().toLongLong(&number);
         if (!number) {
-            return malformed(tr("the weight is not a whole number"));
+            return malformed(WordList::tr("the weight is not a whole number"));
         }
     }
     return checked;

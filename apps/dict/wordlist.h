@@ -1,6 +1,8 @@
 #pragma once
 // The plain-text word list the dictionary manager imports and exports:
 // one word a line, word<TAB>pinyin[<TAB>weight], UTF-8.
+#include <mirvek_ime.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,6 +28,11 @@ struct Rejected {
 // Checks a word and its pinyin as typed into a form or read from a list.
 // The pinyin may be written with spaces or apostrophes between syllables.
 std::variant<WordEntry, Rejected> checkEntry(const QString &word, const QString &pinyin);
+
+// Why `entry` cannot go into the dictionary `handle` holds, or nullopt: its
+// key must be syllables someone can type, by the rule the command line
+// applies (a key such as xyzq would store a word no typing reaches).
+std::optional<QString> keyProblem(mirvek_ime *handle, const WordEntry &entry);
 
 // One line of a word list, without its line ending.
 std::variant<WordEntry, Rejected> parseWordLine(const QByteArray &line);

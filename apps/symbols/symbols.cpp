@@ -104,6 +104,14 @@ const QList<SymbolCategory> &symbolCategories() {
     return categories;
 }
 
+QStringList symbolTexts(const QList<Symbol> &symbols) {
+    QStringList list;
+    for (const auto &symbol : symbols) {
+        list << symbol.text;
+    }
+    return list;
+}
+
 QStringList findSymbols(const QString &query) {
     const QString exact = query.trimmed();
     const QString q = exact.toLower();

@@ -19,6 +19,9 @@ struct SymbolCategory {
 
 const QList<SymbolCategory> &symbolCategories();
 
+// The symbols themselves, in order.
+QStringList symbolTexts(const QList<Symbol> &symbols);
+
 // Symbols matching `query`: the symbol itself, a keyword or a category name
 // containing it, or its code point (U+2192, 2192). Each symbol once, in table order.
 QStringList findSymbols(const QString &query);

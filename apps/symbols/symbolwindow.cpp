@@ -6,33 +6,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "symbols.h"
 
 namespace mirvek::apps {
 
-namespace {
-
-QStringList texts(const QList<Symbol> &symbols) {
-    QStringList list;
-    for (const auto &symbol : symbols) {
-        list << symbol.text;
-    }
-    return list;
-}
-
-} // namespace
-
 SymbolWindow::SymbolWindow(Typer typeInto, const QString &recentPath, QWidget *parent)
     : QWidget(parent), typeInto_(std::move(typeInto)), recent_(recentPath), search_(new QLineEdit(this)),
       categories_(new QListWidget(this)), symbols_(new QListWidget(this)), note_(new QLabel(this)) {
-    setWindowTitle(tr("符号大全 — Mirvek"));
+    setWindowTitle(tr("Symbol table — Mirvek"));
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(tr("Search: a symbol, a name (arrow, 箭头, yuan), or a code point (U+2192)"));
     search_->setClearButtonEnabled(true);
     categories_->setObjectName(QStringLiteral("categories"));
-    categories_->setFixedWidth(250);
+    categories_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     symbols_->setObjectName(QStringLiteral("symbols"));
     symbols_->setViewMode(QListView::IconMode);
     symbols_->setResizeMode(QListView::Adjust);
@@ -75,22 +64,33 @@ QString SymbolWindow::note() const { return note_->text(); }
 void SymbolWindow::fillCategories() {
     categories_->clear();
     if (!recent_.symbols().isEmpty()) {
-        categories_->addItem(tr("最近使用 Recent"));
+        categories_->addItem(QStringLiteral("最近使用 Recent"));
     }
     for (const auto &category : symbolCategories()) {
         categories_->addItem(category.name);
     }
+    // Wide enough for the longest name in this font, with room for the
+    // scroll bar a short window needs.
+    categories_->setFixedWidth(categories_->sizeHintForColumn(0) + 2 * categories_->frameWidth() +
+                               categories_->verticalScrollBar()->sizeHint().width());
 }
 
 void SymbolWindow::showCategory(int row) {
     if (row < 0) {
         return;
     }
+    category_ = row;
+    if (!search_->text().isEmpty()) {
+        // Picking a category ends the search.
+        const QSignalBlocker quiet(search_);
+        search_->clear();
+        note_->clear();
+    }
     const bool hasRecent = !recent_.symbols().isEmpty();
     if (hasRecent && row == 0) {
         showSymbols(recent_.symbols());
     } else {
-        showSymbols(texts(symbolCategories().value(row - (hasRecent ? 1 : 0)).symbols));
+        showSymbols(symbolTexts(symbolCategories().value(row - (hasRecent ? 1 : 0)).symbols));
     }
 }
 
@@ -99,10 +99,16 @@ void SymbolWindow::search(const QString &query) {
         search_->setText(query); // comes back here through textChanged
         return;
     }
+    note_->clear();
+    const QSignalBlocker quiet(categories_);
     if (query.trimmed().isEmpty()) {
-        showCategory(categories_->currentRow());
+        categories_->setCurrentRow(category_);
+        showCategory(category_);
         return;
     }
+    // What is shown is the search's, not a category's.
+    categories_->setCurrentRow(-1);
+    categories_->clearSelection();
     const QStringList found = recent_.recentFirst(findSymbols(query));
     showSymbols(found);
     if (found.isEmpty()) {
@@ -123,20 +129,22 @@ void SymbolWindow::choose(const QString &symbol) {
     const bool hadRecent = !recent_.symbols().isEmpty();
     recent_.use(symbol);
     if (!hadRecent) {
-        // The recent list appears as the first category; keep the one shown.
-        const int row = categories_->currentRow();
+        // The recent list appears as the first category; keep the one chosen.
+        const bool chosen = categories_->currentRow() >= 0;
         const QSignalBlocker quiet(categories_);
         fillCategories();
-        categories_->setCurrentRow(row + 1);
+        ++category_;
+        if (chosen) {
+            categories_->setCurrentRow(category_);
+        }
     }
-    if (typeInto_ && typeInto_(symbol)) {
+    const QString whyNot = typeInto_(symbol);
+    if (whyNot.isEmpty()) {
         note_->setText(tr("Typed %1 into the window you were using.").arg(symbol));
         return;
     }
     QGuiApplication::clipboard()->setText(symbol);
-    note_->setText(tr("Copied %1 to the clipboard; paste it with Ctrl+V. (Typing it straight into the other window "
-                      "needs an X11 session and xdotool.)")
-                       .arg(symbol));
+    note_->setText(tr("Copied %1 to the clipboard; paste it with Ctrl+V. %2").arg(symbol, whyNot));
 }
 
 } // namespace mirvek::apps

@@ -16,8 +16,9 @@ namespace mirvek::apps {
 class SymbolWindow : public QWidget {
     Q_OBJECT
 public:
-    // `typeInto` types a symbol where the user was typing and says whether it could.
-    using Typer = std::function<bool(const QString &symbol)>;
+    // `typeInto` types a symbol where the user was typing; it returns an
+    // empty string when it did, else why it could not.
+    using Typer = std::function<QString(const QString &symbol)>;
     SymbolWindow(Typer typeInto, const QString &recentPath, QWidget *parent = nullptr);
 
     // The symbols shown, in order.
@@ -35,6 +36,7 @@ private:
     RecentSymbols recent_;
     QLineEdit *search_;
     QListWidget *categories_;
+    int category_ = 0; // the category chosen last, shown again when a search is cleared
     QListWidget *symbols_;
     QLabel *note_;
 };

@@ -1,5 +1,6 @@
 #include "typer.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -8,47 +9,66 @@ namespace mirvek::apps {
 
 namespace {
 
+struct Typer {
+    Q_DECLARE_TR_FUNCTIONS(X11Typer)
+};
+
 constexpr int kXdotoolTimeoutMs = 3000;
 
-QString xdotool() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return {};
+// Runs xdotool with `args`; true when it finished in time and succeeded.
+bool runXdotool(const QString &program, const QStringList &args, QByteArray *output = nullptr) {
+    QProcess xdotool;
+    xdotool.start(program, args);
+    const bool done = xdotool.waitForFinished(kXdotoolTimeoutMs) && xdotool.exitStatus() == QProcess::NormalExit &&
+                      xdotool.exitCode() == 0;
+    if (output != nullptr) {
+        *output = xdotool.readAllStandardOutput();
     }
-    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    return done;
 }
 
 } // namespace
 
-X11Typer::X11Typer() {
-    const QString program = xdotool();
-    if (program.isEmpty()) {
+X11Typer::X11Typer(QString xdotool, bool x11) : xdotool_(std::move(xdotool)) {
+    if (!x11) {
+        whyNot_ = Typer::tr("Typing it straight into the other window needs an X11 session.");
         return;
     }
-    QProcess query;
-    query.start(program, {QStringLiteral("getwindowfocus")});
-    if (query.waitForFinished(kXdotoolTimeoutMs) && query.exitCode() == 0) {
-        const QString id = QString::fromLatin1(query.readAllStandardOutput()).trimmed();
+    if (xdotool_.isEmpty()) {
+        whyNot_ = Typer::tr("Typing it straight into the other window needs xdotool, which is not installed.");
+        return;
+    }
+    QByteArray output;
+    if (runXdotool(xdotool_, {QStringLiteral("getwindowfocus")}, &output)) {
+        const QString id = QString::fromLatin1(output).trimmed();
         bool number = false;
         if (id.toULongLong(&number) > 0 && number) {
             target_ = id;
         }
     }
+    if (target_.isEmpty()) {
+        whyNot_ = Typer::tr("No window had the keyboard focus when the symbol table opened.");
+    }
 }
 
-bool X11Typer::type(const QString &text, quintptr ownWindow) const {
-    const QString program = xdotool();
-    if (target_.isEmpty() || program.isEmpty()) {
-        return false;
+X11Typer::X11Typer()
+    : X11Typer(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+               QGuiApplication::platformName() == QLatin1String("xcb")) {}
+
+QString X11Typer::type(const QString &text, quintptr ownWindow) const {
+    if (target_.isEmpty()) {
+        return whyNot_;
     }
-    QProcess typing;
-    typing.start(program, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), target_, QStringLiteral("type"),
-                           QStringLiteral("--clearmodifiers"), QStringLiteral("--"), text});
-    const bool typed = typing.waitForFinished(kXdotoolTimeoutMs) && typing.exitStatus() == QProcess::NormalExit &&
-                       typing.exitCode() == 0;
+    // Window managers without _NET_ACTIVE_WINDOW (or no window manager)
+    // refuse windowactivate; the keyboard focus alone is enough to type.
+    const bool focused = runXdotool(xdotool_, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), target_}) ||
+                         runXdotool(xdotool_, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), target_});
+    const bool typed = focused && runXdotool(xdotool_, {QStringLiteral("type"), QStringLiteral("--clearmodifiers"),
+                                                        QStringLiteral("--"), text});
     // The table comes back to the front for the next symbol; if it cannot,
     // the symbol was typed all the same.
-    QProcess::startDetached(program, {QStringLiteral("windowactivate"), QString::number(ownWindow)});
-    return typed;
+    QProcess::startDetached(xdotool_, {QStringLiteral("windowactivate"), QString::number(ownWindow)});
+    return typed ? QString() : Typer::tr("xdotool could not type into the window you were using.");
 }
 
 } // namespace mirvek::apps

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -48,16 +50,32 @@ QStringList column(const QTableWidget *table, int col) {
     return values;
 }
 
-void selectRowWith(QTableWidget *table, int col, const QString &text) {
+// Selects the rows whose column `col` holds one of `texts`, and only those.
+void selectRowsWith(QTableWidget *table, int col, const QStringList &texts) {
     table->clearSelection();
-    const auto found = table->findItems(text, Qt::MatchExactly);
-    for (const auto *item : found) {
-        if (item->column() == col) {
-            table->selectRow(item->row());
-            return;
+    for (const QString &text : texts) {
+        const auto found = table->findItems(text, Qt::MatchExactly);
+        const auto cell = std::find_if(found.begin(), found.end(), [col](const auto *item) { return item->column() == col; });
+        if (cell == found.end()) {
+            QFAIL(qPrintable(QStringLiteral("no row holds %1").arg(text)));
         }
+        table->selectionModel()->select(table->model()->index((*cell)->row(), 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    QFAIL(qPrintable(QStringLiteral("no row holds %1").arg(text)));
+}
+
+void selectRowWith(QTableWidget *table, int col, const QString &text) { selectRowsWith(table, col, {text}); }
+
+// Answers the next question the window asks with `answer`; `asked` receives
+// the question, and stays empty when none was asked.
+void answerNextQuestion(QMessageBox::StandardButton answer, QString *asked) {
+    asked->clear();
+    QTimer::singleShot(0, [answer, asked] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *asked = box->text();
+            box->button(answer)->click();
+        }
+    });
 }
 
 } // namespace
@@ -177,6 +195,8 @@ private Q_SLOTS:
         auto *results = table(*window, "results");
         QCOMPARE(column(results, 2), QStringList{QStringLiteral("5")});
         selectRowWith(results, 1, QStringLiteral("新词"));
+        QString asked;
+        answerNextQuestion(QMessageBox::Yes, &asked);
         window->deleteSelectedWords();
         settle(*window);
         QCOMPARE(window->message(), QStringLiteral("Deleted 新词 (xinci)."));
@@ -193,6 +213,10 @@ private Q_SLOTS:
         QTest::newRow("upper case") << QString::fromUtf8("你好") << QString::fromUtf8("NIHAO") << QString::fromUtf8("Not saved: the pinyin is not lower-case letters (write ü as v).");
         QTest::newRow("not letters") << QString::fromUtf8("你好") << QString::fromUtf8("ni3hao3") << QString::fromUtf8("Not saved: the pinyin is not lower-case letters (write ü as v).");
         QTest::newRow("line feed") << QString::fromUtf8("你\n好") << QString::fromUtf8("nihao") << QString::fromUtf8("Not saved: the word holds control characters.");
+        // Letters no typing reaches, refused as the command line refuses them.
+        QTest::newRow("not syllables") << QString::fromUtf8("乱键") << QString::fromUtf8("xyzq") << QString::fromUtf8("Not saved: the pinyin is not whole syllables (such as ni hao).");
+        QTest::newRow("syllables then not") << QString::fromUtf8("你好") << QString::fromUtf8("ni haoq") << QString::fromUtf8("Not saved: the pinyin is not whole syllables (such as ni hao).");
+        QTest::newRow("a lone initial") << QString::fromUtf8("不") << QString::fromUtf8("b") << QString::fromUtf8("Not saved: the pinyin is not whole syllables (such as ni hao).");
     }
     void formRefusesWhatIsNotAWordAndItsPinyin() {
         QFETCH(QString, word);
@@ -212,9 +236,32 @@ private Q_SLOTS:
         auto *results = table(*window, "results");
         selectRowWith(results, 1, QStringLiteral("拟好"));
         QVERIFY(mirvek_ime_main_delete(otherHandle().get(), "nihao", "拟好") == 1); // someone else was quicker
+        QString asked;
+        answerNextQuestion(QMessageBox::Yes, &asked);
         window->deleteSelectedWords();
         settle(*window);
         QCOMPARE(window->message(), QStringLiteral("拟好 (nihao) is not in the dictionary."));
+    }
+
+    void deletingAsksFirstNamingHowManyWords() {
+        auto window = openWindow();
+        window->search(QStringLiteral("nihao"));
+        settle(*window);
+        auto *results = table(*window, "results");
+        selectRowsWith(results, 1, {QStringLiteral("你好"), QStringLiteral("拟好")});
+        QString asked;
+        answerNextQuestion(QMessageBox::No, &asked);
+        window->deleteSelectedWords();
+        settle(*window);
+        QCOMPARE(asked, QStringLiteral("Delete the 2 selected word(s) from the dictionary?"));
+        QCOMPARE(mirvek_ime_dict_count(otherHandle().get(), "nihao"), qint64(3));
+
+        answerNextQuestion(QMessageBox::Yes, &asked);
+        window->deleteSelectedWords();
+        settle(*window);
+        QCOMPARE(asked, QStringLiteral("Delete the 2 selected word(s) from the dictionary?"));
+        QCOMPARE(column(results, 1), QStringList{QStringLiteral("你好吗")});
+        QCOMPARE(mirvek_ime_dict_count(otherHandle().get(), "nihao"), qint64(1));
     }
 
     void wordListLines_data() {
@@ -255,6 +302,7 @@ private Q_SLOTS:
                    "只有一列\n"
                    "坏权重\thuaiquanzhong\tx\n"
                    "你好\tnihao\t7\n"
+                   "乱键\txyzq\t5\n"
                    "默认\tmoren");
         list.close();
         auto window = openWindow();
@@ -262,8 +310,9 @@ private Q_SLOTS:
         settle(*window);
         const QString report = window->findChild<QPlainTextEdit *>(QStringLiteral("report"))->toPlainText();
         QCOMPARE(window->message(), QStringLiteral("Imported 3 word(s) from %1.").arg(list.fileName()));
-        for (const char *expected : {"Skipped 3 line(s)", "line 2: not UTF-8", "line 4: not word<TAB>pinyin[<TAB>weight]",
-                                     "line 5: the weight is not a whole number", "Ignored 1 blank line(s)."}) {
+        for (const char *expected : {"Skipped 4 line(s)", "line 2: not UTF-8", "line 4: not word<TAB>pinyin[<TAB>weight]",
+                                     "line 5: the weight is not a whole number",
+                                     "line 7: the pinyin is not whole syllables (such as ni hao)", "Ignored 1 blank line(s)."}) {
             QVERIFY2(report.contains(QString::fromUtf8(expected)), qPrintable(report));
         }
 
@@ -339,8 +388,11 @@ private Q_SLOTS:
         window->search(QStringLiteral("nihao"));
         settle(*window);
         selectRowWith(table(*window, "results"), 1, QStringLiteral("拟好"));
+        QString asked;
+        answerNextQuestion(QMessageBox::Yes, &asked);
         window->deleteSelectedWords();
         settle(*window);
+        QVERIFY2(asked.contains(QStringLiteral("put the 1 selected word(s) on your blacklist")), qPrintable(asked));
         QCOMPARE(window->message(), QStringLiteral("The dictionary is read-only: blacklisted 拟好, so it is no longer offered."));
         // The main dictionary itself is untouched.
         QCOMPARE(column(table(*window, "results"), 1).size(), 3);
@@ -349,18 +401,33 @@ private Q_SLOTS:
 
     void unusableDictionariesAreRefusedUntouched_data() {
         QTest::addColumn<QByteArray>("content"); // null: no file at all
+        QTest::addColumn<QByteArray>("sql");     // when not empty, the file is the database it makes
         QTest::addColumn<QString>("problem");
-        QTest::newRow("missing") << QByteArray() << QString::fromUtf8("The dictionary %1 does not exist.");
-        QTest::newRow("empty") << QByteArray("") << QString::fromUtf8("%1 is not a Mirvek dictionary.");
-        QTest::newRow("text") << QByteArray("nihao\t你好\n") << QString::fromUtf8("%1 is not a Mirvek dictionary.");
-        QTest::newRow("truncated") << QByteArray("SQLite format 3\0\x10\0", 19)
-                                   << QString::fromUtf8("%1 holds no words: it is damaged or not a Mirvek dictionary.");
+        const QString notOurs = QStringLiteral("%1 is not a Mirvek dictionary; it was left untouched.");
+        QTest::newRow("missing") << QByteArray() << QByteArray() << QString::fromUtf8("The dictionary %1 does not exist.");
+        QTest::newRow("empty") << QByteArray("") << QByteArray() << notOurs;
+        QTest::newRow("text") << QByteArray("nihao\t你好\n") << QByteArray() << notOurs;
+        QTest::newRow("an SQLite header alone") << QByteArray("SQLite format 3\0\x10\0", 19) << QByteArray() << notOurs;
+        QTest::newRow("another program's database")
+            << QByteArray("") << QByteArray("CREATE TABLE notes(id INTEGER, body TEXT); INSERT INTO notes VALUES (1, 'x');")
+            << notOurs;
+        QTest::newRow("a phrase table without the columns read")
+            << QByteArray("") << QByteArray("CREATE TABLE phrase(word TEXT); INSERT INTO phrase VALUES ('你好');") << notOurs;
     }
     void unusableDictionariesAreRefusedUntouched() {
         QFETCH(QByteArray, content);
+        QFETCH(QByteArray, sql);
         QFETCH(QString, problem);
         dictionary_ = path(QStringLiteral("other.db"));
-        if (!content.isNull()) {
+        if (!sql.isEmpty()) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(dictionary_.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+            QFile made(dictionary_);
+            QVERIFY(made.open(QIODevice::ReadOnly));
+            content = made.readAll();
+        } else if (!content.isNull()) {
             QFile file(dictionary_);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
