@@ -117,6 +117,9 @@ public:
     Result<Candidates> query_wubi(std::string_view code, std::int64_t limit) const;
     Candidates query_t9(std::string_view digits, std::int64_t limit) const;
     std::optional<std::string> pinyin_for_word(std::string_view word) const;
+    // Whether the dictionary's English word list holds `letters`; false for
+    // a dictionary built without one.
+    bool is_english_word(std::string_view letters) const;
 
     // Learned words.
     Status add_user_word(std::string_view key, std::string_view value) const;

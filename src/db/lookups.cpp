@@ -209,6 +209,11 @@ Candidates CikuDb::query_t9(std::string_view digits, std::int64_t limit) const {
     return out;
 }
 
+bool CikuDb::is_english_word(std::string_view letters) const {
+    auto stmt = main_.prepare("SELECT 1 FROM english_word WHERE word=?1");
+    return stmt && stmt->bind(1, letters) && stmt->step() == db::Statement::Step::Row;
+}
+
 std::optional<std::string> CikuDb::pinyin_for_word(std::string_view word) const {
     if (word.empty()) {
         return std::nullopt;

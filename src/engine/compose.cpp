@@ -763,7 +763,15 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
         }
     }
     note_whole_hit();
-    return list.take();
+    std::vector<ComposeCandidate> out = list.take();
+    // Letters a user cannot have meant as pinyin that spell an English word
+    // (hello, python: no whole syllables) are offered as typed right after
+    // the best reading, not behind a page of characters strung together.
+    if (!apostrophes && (!plan->syllables || plan->marks[n] == Plan::IncompleteEnd) && db.is_english_word(letters) &&
+        !list.has(input.size(), letters)) {
+        out.insert(out.begin() + (out.empty() ? 0 : 1), {Kind::Word, input.size(), letters});
+    }
+    return out;
 }
 
 } // namespace mirvek

@@ -76,6 +76,8 @@ MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
  * incomplete syllable is read as the beginning of one. Anything else (a
  * single letter, English, upper case, digits), and letters nothing reads,
  * give mirvek_ime_query's list as "word"s whose `len` is the whole input.
+ * Letters that are no pinyin as typed but spell a word of the dictionary's
+ * English word list (hello, python) come second as a "word" of their own.
  * Blacklisted words appear nowhere, not even spelt by a sentence, and no
  * reading uses them. A text appears at most once per `len`, never empty.
  * Null for a null handle or missing input; "[]" when nothing is found, for

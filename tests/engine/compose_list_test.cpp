@@ -136,5 +136,25 @@ TEST_F(ComposeList, LettersOfAnotherWordAreNotReadAsALoneVowel) {
     EXPECT_NE(take(mirvek_ime_query(handle_, "o")), "[]");
 }
 
+TEST_F(ComposeList, EnglishWordsThatAreNoPinyinComeSecondAsTyped) {
+    exec_sql(dict_path(), "CREATE TABLE english_word(word TEXT PRIMARY KEY) WITHOUT ROWID;"
+                          "INSERT INTO english_word VALUES ('hello'), ('women');");
+    mirvek_ime *with_words = mirvek_ime_load(dict_path().c_str(), 0);
+    ASSERT_NE(with_words, nullptr);
+    const auto list_of = [&](const char *input) { return parse_shown(take(mirvek_ime_compose(with_words, input))); };
+    // hello reads 哈喽 (he l l o); the letters follow it.
+    const auto list = list_of("hello");
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list[0], (Shown{"word", 5, "哈喽"}));
+    EXPECT_EQ(list[1], (Shown{"word", 5, "hello"}));
+    // Whole syllables are pinyin, English or not; letters nobody listed stay Chinese only.
+    for (const char *input : {"women", "nihzg"}) {
+        for (const Shown &shown : list_of(input)) {
+            EXPECT_NE(shown.word, input);
+        }
+    }
+    mirvek_ime_free(with_words);
+}
+
 } // namespace
 } // namespace mirvek::test
