@@ -209,7 +209,8 @@ int list_add(mirvek_ime *e, const Args &a, const WordList &list) {
 }
 
 int list_remove(mirvek_ime *e, const Args &a, const WordList &list) {
-    return report_edit(list.remove(e, a.text.c_str()), a, Store::UserData, "removed " + a.text + " from the " + list.name,
+    return report_edit(list.remove(e, a.text.c_str()), a, Store::UserData,
+                       "removed " + a.text + " from the " + list.name,
                        a.text + " is not on the " + list.name);
 }
 

@@ -133,7 +133,8 @@ std::optional<std::string> user_database_problem(const std::string &dictionary) 
     const auto dir_denied = access_denied(dir, W_OK | X_OK);
     const auto file_status = fs::status(*file, ec);
     if (!fs::exists(file_status)) {
-        return dir_denied ? std::optional("cannot create " + named + " in its directory: " + *dir_denied) : std::nullopt;
+        return dir_denied ? std::optional("cannot create " + named + " in its directory: " + *dir_denied)
+                          : std::nullopt;
     }
     if (!fs::is_regular_file(file_status)) {
         return named + " is not a file" + kMoveAside;

@@ -11,7 +11,8 @@ namespace mirvek::cli {
 // The user database of the dictionary at `dictionary`, by the engine's rule:
 // in $MIRVEK_IME_DATA when set, else beside the dictionary when that
 // directory is the user's own and writable, else in $XDG_DATA_HOME/mirvek or
-// ~/.local/share/mirvek; nullopt when there is nowhere to keep it.
+// ~/.local/share/mirvek; nullopt when there is nowhere to keep it. The rule
+// is the engine's (choose_user_dir in src/db/open.cpp): change both together.
 std::optional<std::filesystem::path> user_database_path(const std::string &dictionary);
 
 // Why the user database cannot take an edit, naming the file and what to do;
