@@ -11,6 +11,7 @@
 
 #include "checks.h"
 #include "engine.h"
+#include "user_data.h"
 
 namespace mirvek::cli {
 namespace {
@@ -50,10 +51,17 @@ int print_number(std::int64_t number) {
     return 0;
 }
 
+// Where an edit is written. The engine answers a failed edit with a bare 0;
+// for the user's own database, which a user can mend, the failure says what
+// is wrong with it.
+enum class Store { Dictionary, UserData };
+
 // An edit's count: 0 is a failure, anything else is reported as done.
-int report_edit(std::int64_t changed, const Args &a, const std::string &done, const std::string &failed) {
+int report_edit(std::int64_t changed, const Args &a, Store store, const std::string &done,
+                const std::string &failed) {
     if (changed == 0) {
-        return fail(failed);
+        const auto problem = store == Store::UserData ? user_database_problem(a.db) : std::nullopt;
+        return fail(problem ? failed + ": " + *problem : failed);
     }
     std::cout << (a.json ? std::to_string(changed) : done) << '\n';
     return 0;
@@ -72,6 +80,8 @@ std::optional<std::string> first_problem(std::initializer_list<std::optional<std
 // The engine edits a dictionary it cannot write by changing the user's own
 // data instead; the report must say which happened.
 bool dictionary_writable(const Args &a) { return access(a.db.c_str(), W_OK) == 0; }
+
+Store store_of_edits(const Args &a) { return dictionary_writable(a) ? Store::Dictionary : Store::UserData; }
 
 std::string entries(std::int64_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
@@ -147,14 +157,15 @@ int dict_add(mirvek_ime *e, const Args &a) {
     const std::string done = dictionary_writable(a)
                                  ? "saved " + word_and_key(a) + " with weight " + std::to_string(a.weight)
                                  : "the dictionary is read-only: learned " + word_and_key(a) + " as your word";
-    return report_edit(mirvek_ime_main_upsert(e, a.key.c_str(), a.text.c_str(), a.weight), a, done,
-                       "could not save " + word_and_key(a));
+    return report_edit(mirvek_ime_main_upsert(e, a.key.c_str(), a.text.c_str(), a.weight), a, store_of_edits(a),
+                       done, "could not save " + word_and_key(a));
 }
 
 int dict_delete(mirvek_ime *e, const Args &a) {
     const bool writable = dictionary_writable(a);
     const std::int32_t n = mirvek_ime_main_delete(e, a.key.c_str(), a.text.c_str());
-    return report_edit(n, a, writable ? "deleted " + entries(n) : "the dictionary is read-only: blacklisted " + a.text,
+    return report_edit(n, a, store_of_edits(a),
+                       writable ? "deleted " + entries(n) : "the dictionary is read-only: blacklisted " + a.text,
                        "nothing deleted for " + word_and_key(a));
 }
 
@@ -170,17 +181,18 @@ int user_add(mirvek_ime *e, const Args &a) {
     if (const auto problem = first_problem({typed_key_problem(a.key), word_problem(a.text)})) {
         return fail(*problem);
     }
-    return report_edit(mirvek_ime_user_add(e, a.key.c_str(), a.text.c_str()), a, "learned " + word_and_key(a),
-                       "could not learn " + word_and_key(a));
+    return report_edit(mirvek_ime_user_add(e, a.key.c_str(), a.text.c_str()), a, Store::UserData,
+                       "learned " + word_and_key(a), "could not learn " + word_and_key(a));
 }
 
 int user_remove(mirvek_ime *e, const Args &a) {
     const std::int32_t n = mirvek_ime_user_remove(e, a.key.c_str(), a.text.c_str());
-    return report_edit(n, a, "removed " + entries(n), "nothing removed for " + word_and_key(a));
+    return report_edit(n, a, Store::UserData, "removed " + entries(n), "nothing removed for " + word_and_key(a));
 }
 
 int user_clear(mirvek_ime *e, const Args &a) {
-    return report_edit(mirvek_ime_user_clear(e), a, "cleared the learned words", "could not clear the learned words");
+    return report_edit(mirvek_ime_user_clear(e), a, Store::UserData, "cleared the learned words",
+                       "could not clear the learned words");
 }
 
 int list_show(mirvek_ime *e, const Args &a, const WordList &list) {
@@ -191,13 +203,14 @@ int list_add(mirvek_ime *e, const Args &a, const WordList &list) {
     if (const auto problem = first_problem({word_problem(a.text), reason_problem(a.reason)})) {
         return fail(*problem);
     }
-    return report_edit(list.add(e, a.text.c_str(), a.reason.c_str()), a,
+    return report_edit(list.add(e, a.text.c_str(), a.reason.c_str()), a, Store::UserData,
                        "added " + a.text + " to the " + list.name,
                        "could not add " + a.text + " to the " + list.name);
 }
 
 int list_remove(mirvek_ime *e, const Args &a, const WordList &list) {
-    return report_edit(list.remove(e, a.text.c_str()), a, "removed " + a.text + " from the " + list.name,
+    return report_edit(list.remove(e, a.text.c_str()), a, Store::UserData,
+                       "removed " + a.text + " from the " + list.name,
                        a.text + " is not on the " + list.name);
 }
 

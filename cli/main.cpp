@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "engine.h"
 #include "session.h"
 #include "settings.h"
+#include "user_data.h"
 #include "util/edit_distance.h"
 
 namespace {
@@ -61,13 +63,19 @@ mirvek::cli::Handle load(const std::string &db, bool verbose) {
     return engine;
 }
 
-// Whole numbers from `min` up; the message names the allowed range.
-CLI::Validator at_least(int min) {
-    const std::string range = std::to_string(min) + " or more";
+// The heaviest weight a dictionary word may have, ⌊e^15⌋: abbreviation
+// decoding subtracts 15 from ln(weight), so no word scores above zero there.
+// Lighter than 1, a word would score below every other.
+constexpr std::int64_t kMaxWeight = 3'269'017;
+
+// Whole numbers from `min` up to `max` when given; the message names the
+// allowed range.
+CLI::Validator in_range(std::int64_t min, std::optional<std::int64_t> max = std::nullopt) {
+    const std::string range = std::to_string(min) + (max ? " to " + std::to_string(*max) : " or more");
     return CLI::Validator(
-        [min, range](std::string &value) -> std::string {
-            int n = 0;
-            if (CLI::detail::lexical_cast(value, n) && n < min) {
+        [min, max, range](std::string &value) -> std::string {
+            std::int64_t n = 0;
+            if (CLI::detail::lexical_cast(value, n) && (n < min || (max && n > *max))) {
                 return value + " is out of range (allowed: " + range + ")";
             }
             return {};
@@ -153,7 +161,7 @@ int main(int argc, char **argv) {
         ->add_option("pinyin", args.text, "Typed letters")->required();
     auto *decode = command(app, "decode", "Sentence readings of a pinyin string", chosen, args, cmd::decode);
     decode->add_option("pinyin", args.text, "Typed letters")->required();
-    decode->add_option("-n,--count", args.count, "How many readings")->capture_default_str()->check(at_least(1));
+    decode->add_option("-n,--count", args.count, "How many readings")->capture_default_str()->check(in_range(1));
     command(app, "compose", "Candidates for the whole input, then for its leading parts", chosen, args, cmd::compose)
         ->add_option("pinyin", args.text, "Typed letters, apostrophes separating syllables")->required();
     command(app, "t9", "Candidates for telephone-keypad digits", chosen, args, cmd::t9)
@@ -178,14 +186,14 @@ int main(int argc, char **argv) {
     auto *search = command(*dict, "search", "Words whose pinyin (or, for Chinese text, whose word) begins with the query",
                            chosen, args, cmd::dict_search);
     search->add_option("query", args.text, "Pinyin or word prefix; empty for all");
-    search->add_option("--limit", args.limit, "Rows per page")->capture_default_str()->check(at_least(1));
-    search->add_option("--offset", args.offset, "Rows to skip")->capture_default_str()->check(at_least(0));
+    search->add_option("--limit", args.limit, "Rows per page")->capture_default_str()->check(in_range(1));
+    search->add_option("--offset", args.offset, "Rows to skip")->capture_default_str()->check(in_range(0));
     command(*dict, "count", "Count the rows a search would find", chosen, args, cmd::dict_count)
         ->add_option("query", args.text, "Pinyin or word prefix; empty for all");
     auto *add = command(*dict, "add", "Add a word or change its weight", chosen, args, cmd::dict_add);
     add->add_option("key", args.key, "Full pinyin")->required();
     add->add_option("word", args.text, "The word")->required();
-    add->add_option("weight", args.weight, "Its weight")->required();
+    add->add_option("weight", args.weight, "Its weight")->required()->check(in_range(1, kMaxWeight));
     auto *remove = command(*dict, "delete", "Delete a word", chosen, args, cmd::dict_delete);
     remove->add_option("key", args.key, "Full pinyin")->required();
     remove->add_option("word", args.text, "The word")->required();
@@ -250,6 +258,10 @@ int main(int argc, char **argv) {
         const cmd::Handle engine = load(args.db, verbose);
         if (!engine) {
             return cmd::fail("cannot load the dictionary " + args.db);
+        }
+        // The engine goes on without a user database it cannot open, silently.
+        if (const auto problem = verbose ? cmd::user_database_problem(args.db) : std::nullopt) {
+            std::cerr << "mirvek: " << *problem << '\n';
         }
         const auto options = cmd::apply_settings(engine.get());
         if (chosen) {

@@ -25,6 +25,14 @@ bool hasCommandModifier(const fcitx::Key &key) {
         fcitx::KeyState::Ctrl, fcitx::KeyState::Alt, fcitx::KeyState::Super});
 }
 
+// Shift, Control, Caps Lock, Meta, Alt, Super and Hyper; AltGr
+// (ISO_Level3_Shift) and the other level and group keys; Num Lock.
+bool isModifierKey(fcitx::KeySym sym) {
+    return (sym >= FcitxKey_Shift_L && sym <= FcitxKey_Hyper_R) ||
+           (sym >= FcitxKey_ISO_Lock && sym <= FcitxKey_ISO_Level5_Lock) ||
+           sym == FcitxKey_Mode_switch || sym == FcitxKey_Num_Lock;
+}
+
 // Keys as the settings hold them may be written by hand (Control+Alt+t);
 // the framework delivers them normalised (Control+Alt+T).
 bool matchesAny(const fcitx::Key &key, const fcitx::KeyList &keys) {
@@ -50,6 +58,11 @@ frontend::Key translate(const fcitx::KeyEvent &keyEvent,
         if (matchesAny(key, hotkey.keys)) {
             return {hotkey.kind, 0};
         }
+    }
+    // Before the command modifiers: Shift pressed while Ctrl is held carries
+    // Ctrl too.
+    if (isModifierKey(key.sym())) {
+        return {Kind::Modifier, 0};
     }
     if (hasCommandModifier(key)) {
         return {Kind::Command, 0};

@@ -45,7 +45,8 @@ std::string trimApostrophes(const std::string &letters) {
 std::string bestReading(const Engine &engine, const std::string &letters) {
     const auto json = engine.canCompose() ? engine.compose(letters) : engine.query(letters);
     const auto candidates = readCandidates(json, letters.size());
-    return !candidates.empty() && candidates[0].length == letters.size() ? candidates[0].word : letters;
+    return engine.toScript(!candidates.empty() && candidates[0].length == letters.size() ? candidates[0].word
+                                                                                         : letters);
 }
 
 const char *scriptLabel(int mode) {
@@ -69,6 +70,7 @@ struct Composer::Rule {
 
 // The key map, tried in order; the first rule that takes the key decides.
 const Composer::Rule Composer::kRules[] = {
+    {is<Kind::Modifier>, When::Always, &Composer::modifier},
     {is<Kind::CycleScript>, When::Always, &Composer::cycleScriptKey},
     {is<Kind::TogglePunctuation>, When::Always, &Composer::togglePunctuation},
     {is<Kind::RemoveCandidate>, When::Composing, &Composer::removeCandidate},
@@ -165,6 +167,11 @@ Composer::Verdict Composer::removeCandidate(const Key &) {
     return Verdict::Consumed;
 }
 
+// A keyboard sends a modifier's own press before every combination with it
+// (Ctrl before Ctrl+Delete), so it must change nothing; the application
+// still sees it, to know what is held.
+Composer::Verdict Composer::modifier(const Key &) { return Verdict::Forward; }
+
 // The shortcut still reaches the application, after the composition.
 Composer::Verdict Composer::commandKey(const Key &) {
     if (composing()) {
@@ -199,9 +206,11 @@ Composer::Verdict Composer::backSpace(const Key &) {
     return Verdict::Consumed;
 }
 
+// A digit past the list picks nothing, and typed into the application it
+// would end the composition unasked.
 Composer::Verdict Composer::digit(const Key &key) {
-    const std::size_t index = page_ * options_.pageSize + (key.character - '1');
-    return choose(index) ? Verdict::Consumed : Verdict::NotMine;
+    choose(page_ * options_.pageSize + (key.character - '1'));
+    return Verdict::Consumed;
 }
 
 Composer::Verdict Composer::space(const Key &) {

@@ -28,7 +28,8 @@ struct Key {
         CycleScript,
         TogglePunctuation,
         RemoveCandidate, // the highlighted one: the first of the page
-        Command, // with Ctrl, Alt or Super
+        Modifier, // a modifier or lock key on its own (Ctrl, Shift, Caps Lock...)
+        Command,  // with Ctrl, Alt or Super
         Other,
     };
     Kind kind = Kind::Other;
@@ -62,8 +63,9 @@ struct Choice {
     bool asTyped = false;   // the letters themselves, offered as a word
 };
 
-// The best reading of the letters as a whole: the engine's first candidate
-// when it stands for all of them, otherwise the letters themselves.
+// The best reading of the letters as a whole, in the current script: the
+// engine's first candidate when it stands for all of them, otherwise the
+// letters themselves.
 std::string bestReading(const Engine &engine, const std::string &letters);
 
 // The label shown after the script mode changed to `mode`.
@@ -116,6 +118,7 @@ private:
     Verdict cycleScriptKey(const Key &key);
     Verdict togglePunctuation(const Key &key);
     Verdict removeCandidate(const Key &key);
+    Verdict modifier(const Key &key);
     Verdict commandKey(const Key &key);
     Verdict upperCaseLetter(const Key &key);
     Verdict letter(const Key &key);

@@ -289,6 +289,9 @@ class Config(Fixture):
         s.type("zhongguo")
         s.key(b" ")
         self.assertEqual(s.end(), (0, "中國\n"))
+        # The pipe mode types as the session does.
+        r = self.run_cli(stdin=b"zhongguo\nli\n")
+        self.assertEqual((r.returncode, r.stdout.decode()), (0, "中國\n你\n"))
 
     def test_a_damaged_file_gives_defaults_for_what_it_spoils(self):
         os.makedirs(os.path.dirname(self.config_file))
@@ -367,6 +370,11 @@ class Refusals(Fixture):
             (("decode", "nihao", "-n", "-1"), 2, "-1 " + out_of_range + "1 or more)"),
             (("dict", "search", "--limit", "0"), 2, "0 " + out_of_range + "1 or more)"),
             (("dict", "search", "--offset", "-1"), 2, "-1 " + out_of_range + "0 or more)"),
+            # Lighter than 1 a word would outrank everything; heavier than e^15 it breaks abbreviations.
+            (("dict", "add", "ceshi", "测试", "-5"), 2, "-5 " + out_of_range + "1 to 3269017)"),
+            (("dict", "add", "ceshi", "测试", "0"), 2, "0 " + out_of_range + "1 to 3269017)"),
+            (("dict", "add", "ceshi", "测试", "3269018"), 2, "3269018 " + out_of_range + "1 to 3269017)"),
+            (("dict", "add", "ceshi", "测试", "99999999999"), 2, "99999999999 " + out_of_range + "1 to 3269017)"),
         ]
         for args, status, gist in cases:
             with self.subTest(args=args):
@@ -378,6 +386,8 @@ class Refusals(Fixture):
         for key, word in (("zg", "中国"), ("xi'an", "西安"), ("a", "啊")):
             self.assertEqual(self.ok("user", "add", key, word), f"learned {word} ({key})\n")
         self.assertEqual(self.ok("dict", "add", "a", "啊", "5"), "saved 啊 (a) with weight 5\n")
+        for weight in ("1", "3269017"):
+            self.assertIn(f"with weight {weight}", self.ok("dict", "add", "ceshi", "测试", weight))
 
     def test_a_read_only_dictionary_says_what_was_done_instead(self):
         # Root ignores permission bits: the runs go through the unprivileged user nobody.
@@ -404,6 +414,54 @@ class Refusals(Fixture):
                          [["ceshi", "测试", "100000"]])
         with open(self.db, "rb") as f:
             self.assertEqual(f.read(), before)
+
+    def test_a_user_database_that_cannot_be_changed_is_named_with_what_is_wrong(self):
+        # Root ignores permission bits: those runs go through the unprivileged user nobody.
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        os.chmod(self.dir, 0o755)
+        user_dir = os.path.join(self.dir, "user")
+        user_db = os.path.join(user_dir, "ciku.user.db")
+        named = f"the user database '{user_db}'"
+
+        def learn():
+            r = subprocess.run(as_nobody + [MIRVEK, "--db", self.db, "user", "add", "nihao", "拟好"],
+                               capture_output=True, env=self.env, timeout=60)
+            self.assertEqual((r.returncode, r.stdout), (1, b""))
+            return r.stderr.decode()
+
+        def garbage():
+            os.mkdir(user_dir)
+            with open(user_db, "wb") as f:
+                f.write(b"not a database\n" * 300)
+
+        def read_only():
+            os.mkdir(user_dir, 0o777)
+            os.chmod(user_dir, 0o777)
+            self.assertEqual(subprocess.run(as_nobody + [MIRVEK, "--db", self.db, "user", "add", "women", "我们"],
+                                            env=self.env, capture_output=True).returncode, 0)
+            os.chmod(user_db, 0o444)
+
+        cases = [
+            ("not SQLite", garbage, named + " is not an SQLite database; move it aside"),
+            ("a directory in its place", lambda: os.makedirs(user_db), named + " is not a file"),
+            ("read-only", read_only, f"cannot write {named}: Permission denied; make it writable"),
+            ("directory closed", lambda: os.mkdir(user_dir, 0o555),
+             f"cannot create {named} in its directory: Permission denied"),
+        ]
+        for name, spoil, gist in cases:
+            with self.subTest(name):
+                shutil.rmtree(user_dir, ignore_errors=True)
+                spoil()
+                err = learn()
+                self.assertTrue(err.startswith(f"mirvek: could not learn 拟好 (nihao): {gist}"), err)
+                self.assertEqual(err.count("\n"), 1, err)
+        # Asked for the engine's notes, the user hears of it before any edit.
+        shutil.rmtree(user_dir)
+        garbage()
+        self.assertIn(named + " is not an SQLite database", self.run_cli("-v", "user", "list").stderr.decode())
+        # A healthy database that lacks the word says no more than that.
+        shutil.rmtree(user_dir)
+        self.assertEqual(self.fails("user", "remove", "nihao", "拟好"), "mirvek: nothing removed for 拟好 (nihao)\n")
 
 
 class Pipe(Fixture):
@@ -523,10 +581,12 @@ class Interactive(Fixture):
                 expected += candidates[index]
                 self.assertEqual(s.lines(), ("> " + expected, ""))
         s.type("ni=")
-        self.assertIn("(2/3)", s.lines()[1])
-        expected += self.query("ni")[5] + "9"
-        s.key(b"9")  # beyond the list: commits the first candidate of the page, then types itself
-        self.assertEqual(s.end(), (0, expected + "\n"))
+        panel = s.lines()[1]
+        self.assertIn("(2/3)", panel)
+        sixth = self.query("ni")[5]
+        s.key(b"9")  # beyond the list: picks nothing, types nothing
+        self.assertEqual(s.lines(), ("> " + expected, panel))
+        self.assertEqual(s.end(), (0, expected + sixth + "\n"))
 
     def test_english_is_offered_as_typed_and_not_learned(self):
         s = Session(self)

@@ -189,13 +189,40 @@ protected:
         return ic;
     }
 
-    // Press and release, as a keyboard does; true when the press was consumed.
-    static bool press(fcitx::InputContext *ic, const Key &key) {
-        fcitx::KeyEvent event(ic, key, false);
+    // One key event; true when the input method consumed it.
+    static bool send(fcitx::InputContext *ic, const Key &key, bool release) {
+        fcitx::KeyEvent event(ic, key, release);
         ic->keyEvent(event);
-        fcitx::KeyEvent release(ic, key, true);
-        ic->keyEvent(release);
         return event.accepted();
+    }
+
+    // As a keyboard sends it: the press of each modifier held, on its own
+    // (Control_L before Control+Delete), the key's press and release, then
+    // the modifiers' releases; true when the key's press was consumed.
+    static bool press(fcitx::InputContext *ic, const Key &key) {
+        static const struct {
+            fcitx::KeyState state;
+            fcitx::KeySym sym;
+        } kModifiers[] = {{fcitx::KeyState::Ctrl, FcitxKey_Control_L}, {fcitx::KeyState::Alt, FcitxKey_Alt_L},
+                          {fcitx::KeyState::Super, FcitxKey_Super_L}, {fcitx::KeyState::Shift, FcitxKey_Shift_L}};
+        // A key event carries the modifiers held before it.
+        std::vector<Key> held;
+        fcitx::KeyStates states;
+        for (const auto &modifier : kModifiers) {
+            if (key.states().test(modifier.state)) {
+                held.emplace_back(modifier.sym, states);
+                states |= modifier.state;
+                send(ic, held.back(), false);
+            }
+        }
+        const bool consumed = send(ic, key, false);
+        send(ic, key, true);
+        while (!held.empty()) {
+            send(ic, Key(held.back().sym(), states), true);
+            states = held.back().states();
+            held.pop_back();
+        }
+        return consumed;
     }
     static bool press(fcitx::InputContext *ic, const char *key) { return press(ic, Key(key)); }
 
@@ -316,7 +343,6 @@ TEST_F(Typing, PagesOfFiveAndDigitsAcrossPages) {
         {"Page Up back", {"Page_Down", "Page_Up", "2"}, "时", true},
         {"nothing before the first page", {"Page_Up", "minus", "1"}, "是", true},
         {"nothing past the last page", {"period", "period", "period", "equal", "1"}, "石", true},
-        {"digit past the list commits the page's first and passes", {"period", "period", "3"}, "石", false},
         {"space on a later page takes its first", {"period", "space"}, "世", true},
     };
     for (const auto &c : cases) {
@@ -332,6 +358,19 @@ TEST_F(Typing, PagesOfFiveAndDigitsAcrossPages) {
         EXPECT_EQ(preedit(ic), "");
         EXPECT_EQ(probe_->learned(), Strings{std::string("shi=") + c.commit});
     }
+
+    // A digit past the list picks nothing and never reaches the application.
+    type(ic, "shi");
+    EXPECT_TRUE(press(ic, "period"));
+    EXPECT_TRUE(press(ic, "period"));
+    EXPECT_TRUE(press(ic, "3"));
+    EXPECT_EQ(takeCommits(), Strings{});
+    EXPECT_EQ(preedit(ic), "shi");
+    EXPECT_EQ(shownPage(ic), (Strings{"石", "室"}));
+    EXPECT_TRUE(press(ic, "Escape"));
+    // With nothing composed it is the application's.
+    EXPECT_FALSE(press(ic, "3"));
+    EXPECT_EQ(takeCommits(), Strings{});
 }
 
 TEST_F(Typing, EnglishIsOfferedAsTypedAndNotLearned) {
@@ -428,6 +467,43 @@ TEST_F(Typing, CommandKeysCommitFirstAndPassThrough) {
         EXPECT_FALSE(press(ic, c.key));
         EXPECT_EQ(takeCommits(), Strings{});
     }
+}
+
+// A keyboard sends a modifier's own press before every combination with it,
+// and its release after: alone, neither may end the composition.
+TEST_F(Typing, ModifierKeysAloneLeaveTheCompositionAsItIs) {
+    auto *ic = newInputContext();
+    type(ic, "nihao");
+    const std::string shown = preedit(ic);
+    const auto candidates = allCandidates(ic);
+    ASSERT_FALSE(candidates.empty());
+    for (const char *name : {"Control_L", "Control_R", "Alt_L", "Alt_R", "Super_L", "Super_R", "Shift_L", "Shift_R",
+                             "Meta_L", "Hyper_L", "ISO_Level3_Shift", "Mode_switch", "Caps_Lock", "Num_Lock"}) {
+        SCOPED_TRACE(name);
+        const Key key(name);
+        // Passed on, so that the application knows what is held.
+        EXPECT_FALSE(send(ic, key, false));
+        EXPECT_FALSE(send(ic, key, true));
+        // Pressed while another is held, it carries that one's state.
+        EXPECT_FALSE(send(ic, Key(key.sym(), fcitx::KeyStates{fcitx::KeyState::Ctrl, fcitx::KeyState::Alt}), false));
+        EXPECT_EQ(takeCommits(), Strings{});
+        EXPECT_EQ(preedit(ic), shown);
+        EXPECT_EQ(allCandidates(ic), candidates);
+    }
+    // Releasing a combination's key ends nothing either.
+    EXPECT_FALSE(send(ic, Key("Control+c"), true));
+    EXPECT_EQ(preedit(ic), shown);
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{candidates.front()});
+
+    // With nothing composed they pass untouched.
+    for (const char *name : {"Control_L", "Shift_L", "Caps_Lock"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(send(ic, Key(name), false));
+        EXPECT_FALSE(send(ic, Key(name), true));
+    }
+    EXPECT_EQ(takeCommits(), Strings{});
+    EXPECT_EQ(preedit(ic), "");
 }
 
 TEST_F(Typing, OtherKeysCommitFirstAndArriveAsTyped) {
@@ -656,7 +732,8 @@ TEST_F(Settings, RemovingTheHighlightedCandidate) {
     EXPECT_EQ(probe_->learned(), Strings{"nihao=你好"});
     takeCommits();
     // A taught word is forgotten; the dictionary's own word then goes on
-    // the blacklist; each shows at once.
+    // the blacklist; each shows at once. The hotkey arrives as a keyboard
+    // sends it, Control_L first (see press).
     type(ic, "nihao");
     EXPECT_TRUE(press(ic, "Control+Delete"));
     EXPECT_EQ(probe_->learned(), Strings{});
