@@ -16,7 +16,7 @@ packages=(
   # companion programs (Qt 6 Widgets); the symbol table types with xdotool
   qt6-base-dev xdotool
   # the Debian package: cpack's dependency lookup (dpkg-shlibdeps) and its checks
-  dpkg-dev file
+  dpkg-dev file lintian
   # main dictionary sources and builder
   python3 python3-jieba libime-data libime-data-language-model libime-bin rime-data-pinyin-simp rime-data-wubi
   # the language model's check against libime's own reader

@@ -2,7 +2,8 @@
 # as_nobody.sh PROGRAM [ARGUMENT...]: runs PROGRAM, as root, as the
 # unprivileged user nobody, for the tests about files root could write anyway.
 # The build may lie where nobody cannot reach it (a checkout under /root), so
-# the program and the libraries it loads from such places run from copies in a
+# the program and the libraries it finds through its own search path (those
+# outside the system's library directories: the engine) run from copies in a
 # fresh directory that nobody can read. Exits with the program's status, or
 # with 77 and the reason on standard error when nobody cannot run the copy.
 set -eu
@@ -21,10 +22,13 @@ copy="$dir/$(basename "$program")"
 cp "$program" "$copy"
 chmod 755 "$copy"
 for library in $(ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }'); do
-    if ! as_nobody test -r "$library"; then
-        cp "$library" "$dir/lib/"
-        chmod 644 "$dir/lib/$(basename "$library")"
-    fi
+    case "$library" in
+        /lib/* | /lib64/* | /usr/lib/* | /usr/lib64/*) ;;
+        *)
+            cp "$library" "$dir/lib/"
+            chmod 644 "$dir/lib/$(basename "$library")"
+            ;;
+    esac
 done
 if ! as_nobody test -x "$copy"; then
     echo "as_nobody.sh: nobody cannot reach $dir (TMPDIR=${TMPDIR:-unset}): no place to run $program from" >&2

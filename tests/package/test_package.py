@@ -54,6 +54,12 @@ class Package(unittest.TestCase):
         self.assertIn("fonts-noto-cjk | fonts-wqy-microhei", recommends)
         self.assertIn("postrm", run("dpkg-deb", "-I", self.deb))
 
+    def test_lintian_finds_no_error(self):
+        if not shutil.which("lintian"):
+            self.skipTest("lintian is not installed (scripts/install-deps.sh installs it)")
+        r = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
     def test_holds_everything_under_usr_and_nothing_else(self):
         listing = run("dpkg-deb", "-c", self.deb).splitlines()
         paths = [line.split()[-1].lstrip("./") for line in listing if not line.startswith("d")]
