@@ -27,17 +27,16 @@ using mirvek::cli::Args;
 using Command = std::function<int(mirvek_ime *)>;
 
 // The dictionary installed with this copy of the command, found from where the
-// command is, so that an install under any prefix uses its own; in the build
-// tree, the built one.
+// command is, so that an install under any prefix uses its own. In the build
+// tree that place links to the built dictionary, whose own directory holds its
+// language model and user data: the link is followed.
 std::string default_db() {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path installed =
         (fs::read_symlink("/proc/self/exe", ec).parent_path() / MIRVEK_INSTALLED_DICT).lexically_normal();
-    if (fs::exists(installed, ec) || !fs::exists(MIRVEK_BUILT_DICT, ec)) {
-        return installed.string();
-    }
-    return MIRVEK_BUILT_DICT;
+    const fs::path resolved = fs::weakly_canonical(installed, ec);
+    return (ec ? installed : resolved).string();
 }
 
 // Opens the engine. Its load-time notes on standard error (where the user

@@ -1,7 +1,11 @@
 #include "mirvek.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include <fcitx-utils/key.h>
@@ -136,8 +140,12 @@ MirvekEngineAddon::MirvekEngineAddon(fcitx::Instance *instance)
                 "mirvek_about", nullptr);
     setupAction(ui, openApiAction_, "mirvek-openapi", "开放 API",
                 "mirvek_openapi_ui", nullptr);
-    launchHelper("mirvek_voice", "--start");
-    launchHelper("mirvek_openapi", "--start");
+    // Companions that run in the background ship on their own, if at all.
+    for (const char *companion : {"mirvek_voice", "mirvek_openapi"}) {
+        if (helperInstalled(companion)) {
+            launchHelper(companion, "--start");
+        }
+    }
 
     scriptAction_ = std::make_unique<fcitx::SimpleAction>();
     scriptAction_->setShortText("简繁输出");
@@ -339,9 +347,29 @@ void MirvekEngineAddon::cycleScriptAction(fcitx::InputContext *inputContext) {
     scriptAction_->update(inputContext);
 }
 
+namespace {
+
+// The translations are installed under the addon's own prefix, so they are
+// found from the file the addon was loaded from, wherever that is.
+std::optional<std::string> localeDir() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&localeDir), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return std::nullopt;
+    }
+    const std::filesystem::path addon(info.dli_fname);
+    return (addon.parent_path() / MIRVEK_LOCALE_FROM_ADDON)
+        .lexically_normal()
+        .string();
+}
+
+} // namespace
+
 fcitx::AddonInstance *MirvekFactory::create(fcitx::AddonManager *manager) {
     // Before the addon exists: its settings are labelled as they are built.
-    fcitx::registerDomain(FCITX_GETTEXT_DOMAIN, MIRVEK_LOCALE_DIR);
+    if (const auto dir = localeDir()) {
+        fcitx::registerDomain(FCITX_GETTEXT_DOMAIN, dir->c_str());
+    }
     return new MirvekEngineAddon(manager->instance());
 }
 

@@ -18,7 +18,7 @@ packages=(
   # own Chinese for standard buttons and dialogs, a font for Chinese screenshots
   qt6-base-dev xdotool qt6-l10n-tools qt6-tools-dev qt6-translations-l10n fonts-wqy-microhei
   # the Debian package: cpack's dependency lookup (dpkg-shlibdeps) and its checks
-  dpkg-dev file
+  dpkg-dev file lintian
   # main dictionary sources and builder
   python3 python3-jieba libime-data libime-data-language-model libime-bin rime-data-pinyin-simp rime-data-wubi
   # the language model's check against libime's own reader

@@ -632,6 +632,12 @@ CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER,
 CREATE TABLE build_info(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
 '''
 
+# The word blacklist and whitelist, in the SQL the engine runs to add them to a dictionary it can
+# write: built in, an installed dictionary is never changed by the first engine to open it.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'src', 'db', 'word_lists.sql'),
+          encoding='utf-8') as f:
+    WORD_LISTS = f.read()
+
 INDEXES = '''
 CREATE INDEX phrase_jp_w    ON phrase(jp, weight DESC);                  -- jp=? by weight
 CREATE INDEX phrase_tail_jp ON phrase(substr(key,-3), length(jp), jp);   -- abbreviated head + full tail
@@ -652,7 +658,7 @@ INSERTS = {
 
 def create_schema(db):
     """The tables and indexes of ciku.db, empty."""
-    db.executescript(SCHEMA + INDEXES)
+    db.executescript(SCHEMA + WORD_LISTS + INDEXES)
 
 
 def write_db(out, tables, info):
@@ -666,7 +672,7 @@ def write_db(out, tables, info):
         try:
             db.executescript('PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;'
                              'PRAGMA user_version=%d;' % FORMAT_VERSION)
-            db.executescript(SCHEMA)
+            db.executescript(SCHEMA + WORD_LISTS)
             db.execute('BEGIN')
             for name, sql in INSERTS.items():
                 db.executemany(sql, tables[name])

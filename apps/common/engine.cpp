@@ -31,11 +31,11 @@ QString defaultDictionary() {
     if (qEnvironmentVariableIsSet("MIRVEK_IME_HOME")) {
         return qEnvironmentVariable("MIRVEK_IME_HOME") + QStringLiteral("/ciku.db");
     }
+    // In the build tree, a link to the built dictionary, whose own directory
+    // holds its language model and user data: the link is followed.
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/ciku.db");
-    if (QFileInfo::exists(beside) || !QFileInfo::exists(QStringLiteral(MIRVEK_BUILT_DICT))) {
-        return beside;
-    }
-    return QStringLiteral(MIRVEK_BUILT_DICT);
+    const QString resolved = QFileInfo(beside).canonicalFilePath();
+    return resolved.isEmpty() ? beside : resolved;
 }
 
 namespace {

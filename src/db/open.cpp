@@ -11,6 +11,7 @@
 
 #include "db/ciku_db.h"
 #include "db/log.h"
+#include "db/word_lists_sql.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -20,19 +21,11 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kProbeBusyTimeoutMs = 2000;
 
-constexpr const char *kListTables =
-    "CREATE TABLE IF NOT EXISTS word_blacklist (value TEXT PRIMARY KEY, reason TEXT, "
-    "added_at TEXT DEFAULT (datetime('now')));"
-    "CREATE TABLE IF NOT EXISTS word_whitelist (value TEXT PRIMARY KEY, reason TEXT, "
-    "added_at TEXT DEFAULT (datetime('now')));";
-
+// The user database's own tables; the word lists (db::kWordListsSql) go
+// beside them.
 constexpr const char *kUserSchema =
     "CREATE TABLE IF NOT EXISTS user_word(key TEXT NOT NULL, value TEXT NOT NULL, "
     "weight INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(key, value));"
-    "CREATE TABLE IF NOT EXISTS word_blacklist (value TEXT PRIMARY KEY, reason TEXT, "
-    "added_at TEXT DEFAULT (datetime('now')));"
-    "CREATE TABLE IF NOT EXISTS word_whitelist (value TEXT PRIMARY KEY, reason TEXT, "
-    "added_at TEXT DEFAULT (datetime('now')));"
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);";
 
 constexpr const char *kAddSeq = "ALTER TABLE user_word ADD COLUMN seq INTEGER NOT NULL DEFAULT 0;";
@@ -177,7 +170,7 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
 
     if (auto writable = db::Connection::open(path, SQLITE_OPEN_READWRITE)) {
         writable->set_busy_timeout(kProbeBusyTimeoutMs);
-        (void)writable->exec(kListTables);
+        (void)writable->exec(db::kWordListsSql);
     }
 
     const fs::path main_path(path);
@@ -206,7 +199,7 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
         return store;
     }
     user->set_busy_timeout(kBusyTimeoutMs);
-    if (!user->exec(kUserSchema)) {
+    if (!user->exec(kUserSchema) || !user->exec(db::kWordListsSql)) {
         return store;
     }
     (void)user->exec(kAddSeq);

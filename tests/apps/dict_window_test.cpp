@@ -110,7 +110,8 @@ private:
         return list;
     }
 
-    // Root writes read-only files anyway: the read-only case runs as nobody.
+    // Root writes read-only files anyway: the read-only case runs as nobody,
+    // from copies of this program and the engine that nobody can reach.
     static bool inUnprivilegedProcess(const char *function) {
         if (geteuid() != 0) {
             return true;
@@ -118,12 +119,15 @@ private:
         const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
         const pid_t pid = fork();
         if (pid == 0) {
-            execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", self.constData(),
-                  function, static_cast<char *>(nullptr));
+            execl("/bin/sh", "sh", MIRVEK_AS_NOBODY, self.constData(), function, static_cast<char *>(nullptr));
             _exit(127);
         }
         int status = 0;
         waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+            QTest::qSkip("nobody cannot run a copy of this test (see above)", __FILE__, __LINE__);
+            return false;
+        }
         [&] { QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the unprivileged run failed"); }();
         return false;
     }

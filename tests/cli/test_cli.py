@@ -17,6 +17,8 @@ import unittest
 
 MIRVEK = os.environ.get("MIRVEK_CLI", "mirvek")
 BUILD_DIR = os.environ.get("MIRVEK_BUILD_DIR")
+# Runs a program of the build as nobody, from copies nobody can reach; 77: it cannot.
+AS_NOBODY = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "helper", "as_nobody.sh")
 
 FIXTURE_SQL = """
 CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
@@ -391,7 +393,7 @@ class Refusals(Fixture):
 
     def test_a_read_only_dictionary_says_what_was_done_instead(self):
         # Root ignores permission bits: the runs go through the unprivileged user nobody.
-        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        as_nobody = ["sh", AS_NOBODY] if os.geteuid() == 0 else []
         os.chmod(self.dir, 0o755)
         os.mkdir(os.path.join(self.dir, "user"), 0o777)
         os.chmod(os.path.join(self.dir, "user"), 0o777)
@@ -403,6 +405,8 @@ class Refusals(Fixture):
         def run(*args):
             r = subprocess.run(as_nobody + [MIRVEK, "--db", self.db, *args], capture_output=True, env=self.env,
                                timeout=60)
+            if as_nobody and r.returncode == 77:
+                self.skipTest(r.stderr.decode())
             self.assertEqual(r.returncode, 0, r.stderr)
             return r.stdout.decode()
 

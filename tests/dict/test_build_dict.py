@@ -284,6 +284,20 @@ class Database(unittest.TestCase):
         self.assertEqual(os.listdir(self.dir.name), ['ciku.db'])
         self.assertEqual(os.stat(self.out).st_mode & 0o644, 0o644)
 
+    def test_loading_it_writable_changes_nothing(self):
+        # The engine runs the word lists' SQL on every dictionary it can write (root's, for an
+        # installed one): built in, the tables are there and the file stays as built.
+        bd.write_db(self.out, self.tables, {'format': '1'})
+        with open(self.out, 'rb') as f:
+            built = f.read()
+        db = sqlite3.connect(self.out, isolation_level=None)
+        db.executescript(bd.WORD_LISTS)
+        self.assertEqual(db.execute("SELECT name FROM sqlite_master WHERE name LIKE 'word_%list' ORDER BY name")
+                         .fetchall(), [('word_blacklist',), ('word_whitelist',)])
+        db.close()
+        with open(self.out, 'rb') as f:
+            self.assertEqual(f.read(), built)
+
     def test_failed_build_keeps_the_old_file(self):
         with open(self.out, 'wb') as f:
             f.write(b'previous dictionary')

@@ -17,6 +17,8 @@
 //             package: mirvek_addon_test installed <addon dir> <engine home>
 //             <Fcitx data dir>; the engine home is used as it is
 #include <dlfcn.h>
+#include <libintl.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -70,6 +72,9 @@ fs::path gEngineHome;
 // the two started with the addon, then those the tests start.
 fs::path gStartupDir;
 fs::path gOutputDir;
+// Processes this one forked, and how many of them while the addon loaded.
+int gForks = 0;
+int gForksAtLoad = 0;
 
 // ---- The engine as the test sees it: the learned words -------------------
 
@@ -1180,14 +1185,17 @@ protected:
 
 TEST_F(Companions, StartedInTheBackgroundWhenTheAddonIsCreated) {
     // Launched when main() loaded the addon, before any test ran.
-    for (const char *program : {"mirvek_voice", "mirvek_openapi"}) {
-        SCOPED_TRACE(program);
-        const auto found = awaitReports(gStartupDir, program, 1);
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0].lines[0], std::string("path=" MIRVEK_TEST_HELPER_DIR "/") + program);
-        EXPECT_EQ(found[0].lines[1], "args=--start");
-        EXPECT_EQ(found[0].lines[2], "session leader");
-    }
+    const auto found = awaitReports(gStartupDir, "mirvek_voice", 1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].lines[0], "path=" MIRVEK_TEST_HELPER_DIR "/mirvek_voice");
+    EXPECT_EQ(found[0].lines[1], "args=--start");
+    EXPECT_EQ(found[0].lines[2], "session leader");
+}
+
+TEST_F(Companions, OneNotInstalledIsNotStarted) {
+    // mirvek_openapi is there but not executable: only the voice companion's
+    // launch forked.
+    EXPECT_EQ(gForksAtLoad, 1);
 }
 
 TEST_F(Companions, EachActionStartsItsProgram) {
@@ -1309,6 +1317,12 @@ TEST_F(Installed, TypesWithTheInstalledEngineAndDictionary) {
     EXPECT_EQ(takeCommits(), Strings{"你好"});
 }
 
+TEST_F(Installed, LooksForItsTranslationsWhereTheyAreInstalled) {
+    const char *dir = bindtextdomain("fcitx5-mirvek", nullptr);
+    ASSERT_NE(dir, nullptr);
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "zh_CN" / "LC_MESSAGES" / "fcitx5-mirvek.mo")) << dir;
+}
+
 // ---- Set-up ---------------------------------------------------------------
 
 // A tiny dictionary in the main dictionary's four tables.
@@ -1358,7 +1372,10 @@ void writeCompanionPrograms(const fs::path &dir) {
                             << "  if [ \"${MIRVEK_VOICE_TARGET_WID+set}\" = set ]; then\n"
                             << "    echo \"wid=$MIRVEK_VOICE_TARGET_WID\"; else echo 'wid unset'; fi\n"
                             << "  echo end; } > \"$out\"\n";
-        fs::permissions(path, fs::perms::owner_all);
+        // mirvek_openapi is there but not executable, so not installed.
+        fs::permissions(path, program == std::string("mirvek_openapi")
+                                  ? fs::perms::owner_read | fs::perms::owner_write
+                                  : fs::perms::owner_all);
     }
 }
 
@@ -1460,11 +1477,13 @@ int main(int argc, char **argv) {
         char *fcitxArgv[] = {arg0, arg1, arg2};
         fcitx::Instance instance(3, fcitxArgv);
         instance.addonManager().registerDefaultLoader(nullptr);
+        pthread_atfork(nullptr, [] { ++gForks; }, nullptr);
         instance.initialize();
         gInstance = &instance;
         gFrontend = instance.addonManager().addon("testfrontend");
         auto *addon = instance.addonManager().addon("mirvek", true);
         gAddon = addon;
+        gForksAtLoad = gForks;
         auto &imManager = instance.inputMethodManager();
         auto group = imManager.currentGroup();
         group.inputMethodList().clear();
@@ -1482,7 +1501,6 @@ int main(int argc, char **argv) {
             if (mode == "launch") {
                 // Let the startup launches report before later ones go to out/.
                 awaitReports(gStartupDir, "mirvek_voice", 1);
-                awaitReports(gStartupDir, "mirvek_openapi", 1);
                 setenv("MIRVEK_TEST_OUT", gOutputDir.c_str(), 1);
             }
             rc = RUN_ALL_TESTS();

@@ -17,7 +17,8 @@ EXPECTED_FILES = [
     f"{ENGINE_HOME}/libmirvek_ime.so", f"{ENGINE_HOME}/ciku.db", f"{ENGINE_HOME}/ciku.lm", f"{ADDON_DIR}/libmirvek_fcitx.so",
     "usr/share/fcitx5/addon/mirvek.conf", "usr/share/fcitx5/inputmethod/mirvek.conf", "usr/bin/mirvek",
     "usr/share/man/man1/mirvek.1.gz", "usr/share/doc/mirvek/copyright", "usr/share/doc/mirvek/DATA-NOTICES.md",
-    "usr/share/doc/mirvek/README.md", "usr/share/doc/mirvek/fcitx.md",
+    "usr/share/doc/mirvek/README.md", "usr/share/doc/mirvek/fcitx.md", "usr/share/doc/mirvek/changelog.gz",
+    "usr/share/locale/zh_CN/LC_MESSAGES/fcitx5-mirvek.mo",
 ] + [f"{ENGINE_HOME}/{program}" for program in COMPANIONS]
 
 
@@ -49,7 +50,15 @@ class Package(unittest.TestCase):
         depends = {d.split()[0] for d in run("dpkg-deb", "-f", self.deb, "Depends").split(", ")}
         wanted = {"fcitx5", "libc6", "libstdc++6", "libsqlite3-0"} | ({"libqt6widgets6"} if APPS else set())
         self.assertLessEqual(wanted, depends)
+        recommends = run("dpkg-deb", "-f", self.deb, "Recommends").strip().split(", ")
+        self.assertIn("fonts-noto-cjk | fonts-wqy-microhei", recommends)
         self.assertIn("postrm", run("dpkg-deb", "-I", self.deb))
+
+    def test_lintian_finds_no_error(self):
+        if not shutil.which("lintian"):
+            self.skipTest("lintian is not installed (scripts/install-deps.sh installs it)")
+        r = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
     def test_holds_everything_under_usr_and_nothing_else(self):
         listing = run("dpkg-deb", "-c", self.deb).splitlines()
@@ -58,7 +67,14 @@ class Package(unittest.TestCase):
             self.assertIn(path, paths)
         for path in paths:
             self.assertTrue(path.startswith("usr/"), path)
-            self.assertFalse(path.endswith((".a", "_test")), path)
+            self.assertFalse(path.endswith((".a", ".h", "_test")), path)
+
+    def test_no_file_names_the_build_tree(self):
+        build_dir = os.path.realpath(BUILD_DIR).encode()
+        for folder, _, files in os.walk(self.root):
+            for name in files:
+                with open(os.path.join(folder, name), "rb") as f:
+                    self.assertNotIn(build_dir, f.read(), os.path.join(folder, name))
 
     def test_installed_command_uses_the_installed_engine_and_dictionary(self):
         mirvek = os.path.join(self.root, "usr/bin/mirvek")
@@ -74,6 +90,21 @@ class Package(unittest.TestCase):
         self.assertIn(os.path.join(self.root, ENGINE_HOME, "ciku.db"), run(mirvek, "--help"))
         out = run(mirvek, "query", "nihao", env=dict(os.environ, MIRVEK_IME_DATA=self.dir))
         self.assertEqual(out.splitlines()[0].split("\t")[0], "你好")
+
+    def test_removing_keeps_learned_words_and_purging_deletes_them(self):
+        control = os.path.join(self.dir, "control")
+        run("dpkg-deb", "-e", self.deb, control)
+        root = tempfile.mkdtemp(dir=self.dir)
+        engine_home = os.path.join(root, ENGINE_HOME)
+        os.makedirs(engine_home)
+        learned = ["ciku.user.db", "ciku.user.db-wal"]
+        for name in learned + [".mirvek_write_probe"]:
+            open(os.path.join(engine_home, name), "w").close()
+        env = dict(os.environ, DPKG_ROOT=root)
+        run("sh", os.path.join(control, "postrm"), "remove", env=env)
+        self.assertEqual(sorted(os.listdir(engine_home)), learned)
+        run("sh", os.path.join(control, "postrm"), "purge", env=env)
+        self.assertFalse(os.path.exists(engine_home))
 
     def test_installed_addon_types_with_the_installed_engine_and_dictionary(self):
         subprocess.run([ADDON_TEST, "installed", os.path.join(self.root, ADDON_DIR),
