@@ -319,8 +319,13 @@ void Composer::listComposition() {
     if (letters_.empty()) {
         return;
     }
-    std::unordered_set<std::string> seen{letters_};
+    // A text is listed once per length it stands for: 按 for "an" does not
+    // hide 按 for "a", which leaves the n to type on.
+    std::unordered_set<std::string> seen;
     bool sentenceLeads = false;
+    // The engine may place the letters themselves (an English word); they
+    // then stay where it put them.
+    bool typedListed = false;
     // Other readings of the whole input: a digit away, without taking the
     // places of the words a user picks one at a time.
     std::vector<Choice> runnersUp;
@@ -328,15 +333,17 @@ void Composer::listComposition() {
         if (candidates_.size() + runnersUp.size() + 1 == options_.maxCandidates) {
             break;
         }
-        if (!seen.insert(candidate.word).second) {
+        if (!seen.insert(candidate.word + '\0' + std::to_string(candidate.length)).second) {
             continue;
         }
+        const bool asTyped = candidate.length == letters_.size() && candidate.word == letters_;
+        typedListed = typedListed || asTyped;
         if (candidate.sentence && !candidates_.empty()) {
             runnersUp.push_back({std::move(candidate.word), candidate.length, false});
             continue;
         }
         sentenceLeads = sentenceLeads || (candidates_.empty() && candidate.sentence);
-        candidates_.push_back({std::move(candidate.word), candidate.length, false});
+        candidates_.push_back({std::move(candidate.word), candidate.length, asTyped});
     }
     // At the end of the first page, or, when the best reading waits there,
     // right after it.
@@ -348,6 +355,9 @@ void Composer::listComposition() {
     }
     candidates_.insert(candidates_.begin() + static_cast<std::ptrdiff_t>(runnersUpAt), runnersUp.begin(),
                        runnersUp.end());
+    if (typedListed) {
+        return;
+    }
     const auto spelling = spellSyllables(letters_);
     const bool readsAll = std::any_of(candidates_.begin(), candidates_.end(),
                                       [&](const Choice &c) { return c.length == letters_.size(); });

@@ -20,7 +20,7 @@ packages=(
   # the Debian package: cpack's dependency lookup (dpkg-shlibdeps) and its checks
   dpkg-dev file lintian
   # main dictionary sources and builder
-  python3 python3-jieba libime-data libime-data-language-model libime-bin rime-data-pinyin-simp rime-data-wubi
+  python3 python3-jieba wamerican-small libime-data libime-data-language-model libime-bin rime-data-pinyin-simp rime-data-wubi
   # the language model's check against libime's own reader
   libimecore-dev
   # conversion tables and the conversion benchmark peer

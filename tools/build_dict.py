@@ -12,6 +12,9 @@ Sources (Debian paths by default; each one names the package to install):
   opencc                      opencc t2s     drops traditional-only characters
   python3-jieba (optional)    dict.txt       more words with corpus counts; their readings are
                                              derived from the words and characters above
+  wamerican-small (optional)  american-english-small
+                                             common English words: letters that spell one but
+                                             are no pinyin are offered as typed
 
 Pinyin-side weights estimate p(word) * e^18 (see docs/dictionary.md for why).  The output is
 written to a temporary file beside the target and renamed into place, so an interrupted build
@@ -84,6 +87,8 @@ FLOOR_WEIGHT = 1
 DERIVE_SHARE = 0.9
 DERIVE_MAX_PIECE = 8           # longest known word tried as a piece of a new one
 JIEBA_DICT = '/usr/lib/python3/dist-packages/jieba/dict.txt'
+ENGLISH_WORDS = '/usr/share/dict/american-english-small'
+ENGLISH_WORD = re.compile('^[a-z]{2,}$')  # lower case only: no names, no possessives
 JIEBA_RELIABLE = 100           # jieba counts from here on are corpus counts, not placeholders
 
 
@@ -630,6 +635,7 @@ CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER,
 CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER,
                 PRIMARY KEY(t9, weight DESC, value)) WITHOUT ROWID;
 CREATE TABLE build_info(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
+CREATE TABLE english_word(word TEXT PRIMARY KEY) WITHOUT ROWID;
 '''
 
 # The word blacklist and whitelist, in the SQL the engine runs to add them to a dictionary it can
@@ -653,6 +659,7 @@ INSERTS = {
     'pinyin': 'INSERT INTO pinyin(key, value, weight, jp) VALUES (?,?,?,?)',
     'wubi86': 'INSERT INTO wubi86(key, value, weight) VALUES (?,?,?)',
     't9': 'INSERT INTO t9(t9, value, weight) VALUES (?,?,?)',
+    'english_word': 'INSERT INTO english_word(word) VALUES (?)',
 }
 
 
@@ -675,7 +682,7 @@ def write_db(out, tables, info):
             db.executescript(SCHEMA + WORD_LISTS)
             db.execute('BEGIN')
             for name, sql in INSERTS.items():
-                db.executemany(sql, tables[name])
+                db.executemany(sql, tables.get(name, []))
             db.executemany('INSERT INTO build_info(key, value) VALUES (?,?)', sorted(info.items()))
             db.execute('COMMIT')
             db.executescript(INDEXES)
@@ -763,6 +770,9 @@ def parse_args(argv):
     p.add_argument('--jieba', default=JIEBA_DICT,
                    help="python3-jieba's dict.txt (optional: if absent, the build warns and goes "
                         "on without it; '' leaves it out)")
+    p.add_argument('--english', default=ENGLISH_WORDS,
+                   help="wamerican-small's word list (optional: if absent, the build warns and goes "
+                        "on without it; '' leaves it out)")
     p.add_argument('--eval-words', default=default_eval_words(),
                    help='word<TAB>pinyin list whose coverage the report shows (skipped if absent)')
     return p.parse_args(argv)
@@ -789,6 +799,19 @@ def load_jieba(path, counts):
         return {}
     counts['jieba'] = tally
     return jieba
+
+
+def load_english(path):
+    """The lower-case words of an English word list, one a line, as sorted rows; [] with a
+    warning when the list is missing: only English typed as such is offered later."""
+    if not path:
+        return []
+    if not os.path.isfile(path):
+        log('build_dict: warning: %s not found; built without English words (install the Debian '
+            'package wamerican-small to add them)' % path)
+        return []
+    with open(path, encoding='utf-8', errors='replace') as f:
+        return [(w,) for w in sorted({line.strip() for line in f if ENGLISH_WORD.match(line.strip())})]
 
 
 def build(args):
@@ -821,23 +844,26 @@ def build(args):
 
     jieba = load_jieba(args.jieba, counts)
     tables, stats = assemble(readings, ps, lm, wubi, counts, jieba)
+    tables['english_word'] = load_english(args.english)
     info = {
         'format': str(FORMAT_VERSION),
         'weights': 'p(word) * e^%g; %s; floor %d, max %d'
                    % (SCALE_LOG, factors(stats['k'], '%.6g'), FLOOR_WEIGHT, MAX_WEIGHT),
         'licence': 'derived from data under LGPL-2.1+ (libime-data, libime-data-language-model), '
-                   'Apache-2.0 (rime-data-pinyin-simp), LGPL-3 (rime-data-wubi) and Expat '
-                   '(python3-jieba, when installed); see /usr/share/doc/<package>/copyright',
+                   'Apache-2.0 (rime-data-pinyin-simp), LGPL-3 (rime-data-wubi), Expat '
+                   '(python3-jieba, when installed) and SCOWL\'s permissive licence '
+                   '(wamerican-small, when installed); see /usr/share/doc/<package>/copyright',
     }
-    packages = ['libime-data', 'libime-data-language-model', 'rime-data-pinyin-simp',
-                'rime-data-wubi', 'opencc'] + (['python3-jieba'] if jieba else [])
+    packages = (['libime-data', 'libime-data-language-model', 'rime-data-pinyin-simp',
+                 'rime-data-wubi', 'opencc'] + (['python3-jieba'] if jieba else []) +
+                (['wamerican-small'] if tables['english_word'] else []))
     for package in packages:
         info['package:' + package] = package_version(package)
     write_db(args.output, tables, info)
     elapsed = time.monotonic() - started
 
     print('ciku.db: %s' % args.output)
-    for name in ('phrase', 'pinyin', 'wubi86', 't9'):
+    for name in ('phrase', 'pinyin', 'wubi86', 't9', 'english_word'):
         print('  %-7s %8d rows' % (name, len(tables[name])))
     print('  size    %8.1f MB (%d bytes)' % (os.path.getsize(args.output) / 1e6,
                                               os.path.getsize(args.output)))

@@ -266,6 +266,22 @@ class Tables(unittest.TestCase):
         self.assertEqual(self.tables['wubi86'], [('a', '工', 1), ('khlg', '中国', 1220000001)])
 
 
+class EnglishWords(unittest.TestCase):
+    def test_lower_case_words_only_sorted_once_each(self):
+        with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False) as f:
+            f.write('hello\nHello\nLinux\npython\nhello\na\ndon\'t\nwindows\nwindow\'s\ncaf\u00e9\n')
+        try:
+            self.assertEqual(bd.load_english(f.name), [('hello',), ('python',), ('windows',)])
+        finally:
+            os.unlink(f.name)
+
+    def test_a_missing_list_leaves_the_table_empty(self):
+        with mock.patch.object(bd, 'log') as log:
+            self.assertEqual(bd.load_english('/nonexistent/words'), [])
+        self.assertIn('wamerican-small', log.call_args[0][0])
+        self.assertEqual(bd.load_english(''), [])
+
+
 class Database(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()

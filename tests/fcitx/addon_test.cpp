@@ -955,8 +955,9 @@ TEST_F(Composing, LettersAsTypedAreOfferedBesideTheChinese) {
         const char *spaceCommits;
         Strings learned;
     } cases[] = {
-        {"beij", 3, "北京", {"beij=北京"}},  // taken for English, but pinyin
-        {"windows", 0, "windows", {}},        // no pinyin reading at all
+        {"beij", 3, "北京", {"beij=北京"}},       // taken for English, but pinyin
+        {"windows", 0, "windows", {}},             // no pinyin reading at all
+        {"hello", 1, "合理了哦", {"hello=合理了哦"}}, // where the engine placed them
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.letters);
@@ -970,6 +971,16 @@ TEST_F(Composing, LettersAsTypedAreOfferedBesideTheChinese) {
         EXPECT_EQ(takeCommits(), Strings{c.spaceCommits});
         EXPECT_EQ(probe_->learned(), c.learned);
     }
+}
+
+TEST_F(Composing, AWordForTwoLeadingPartsIsOfferedForEach) {
+    // 按 for "an" and 按 for "a": the second leaves the n to type on.
+    auto *ic = newInputContext();
+    type(ic, "anzhuang");
+    const auto words = allCandidates(ic);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "按"), 2);
+    EXPECT_TRUE(press(ic, "3"));
+    EXPECT_EQ(preedit(ic).rfind("按n", 0), 0u) << preedit(ic);
 }
 
 TEST_F(Composing, QuotesPairAcrossACompositionUntilTheContextIsLeft) {

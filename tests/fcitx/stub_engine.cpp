@@ -270,6 +270,10 @@ STUB_EXPORT char *mirvek_ime_compose(void *, const char *input) {
         {"xi'an", {{"西安", 5}, {"西", 2}}},
         {"an", {{"安", 2}}},
         {"xian", {{"先", 4}, {"西安", 4}}},
+        // The engine places an English word's letters itself.
+        {"hello", {{"合理了哦", 5}, {"hello", 5}, {"合理", 3}}},
+        // One word for two leading parts of different lengths.
+        {"anzhuang", {{"安装", 8}, {"按", 2}, {"按", 1}}},
     };
     std::vector<std::pair<std::string, size_t>> candidates;
     for (const auto &[k, w] : learned) {
