@@ -230,15 +230,26 @@ std::vector<Candidate> first_syllable_fallback(const CikuDb &db, const std::vect
 } // namespace
 
 std::size_t ImeEngine::set_fuzzy_rules(std::string_view names) {
-    std::vector<std::string> rules;
-    std::size_t pos = 0;
-    while (pos < names.size()) {
-        const std::size_t end = std::min(names.find_first_of(", \t\r\n\f\v", pos), names.size());
-        const std::string_view name = names.substr(pos, end - pos);
-        if (find_fuzzy_rule(name) != nullptr && std::find(rules.begin(), rules.end(), name) == rules.end()) {
-            rules.emplace_back(name);
+    std::vector<std::string_view> listed;
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < names.size();) {
+        const std::size_t at = pos;
+        const auto cp = utf8::next(names, pos);
+        if (!cp) {
+            ++pos;
+        } else if (*cp == ',' || utf8::is_space(*cp)) {
+            listed.push_back(names.substr(start, at - start));
+            start = pos;
         }
-        pos = end + 1;
+    }
+    listed.push_back(names.substr(start));
+    // The rules in effect, each once and in the table's order whatever the
+    // list's, so a list read back and set again changes nothing.
+    std::vector<std::string> rules;
+    for (const FuzzyRule &rule : kFuzzyRules) {
+        if (std::find(listed.begin(), listed.end(), rule.name) != listed.end()) {
+            rules.emplace_back(rule.name);
+        }
     }
     fuzzy_rules = std::move(rules);
     // Remembered readings were found under the old rules.
