@@ -48,8 +48,9 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only);
  * not read as SQLite wrote it); 4 an SQLite database with none of the tables
  * phrase, pinyin, wubi86 and t9 (in any letter case); 5 one of those tables
  * lacks a column the lookups read. A file with only some of the tables is
- * usable. Nothing is written or created, not even beside a WAL-mode file, and
- * the file is read whole: about a second for 100 MB. Needs no handle. */
+ * usable. Nothing is written or created, not even beside a WAL-mode file.
+ * Every page of those tables and their indexes is read: about 0.2 s for an
+ * 80 MB dictionary already in the page cache. Needs no handle. */
 MIRVEK_IME_API int32_t mirvek_ime_check_dict(const char *path);
 /* Destroys the handle; null is ignored. */
 MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle);
