@@ -230,7 +230,12 @@ std::vector<Candidate> first_syllable_fallback(const CikuDb &db, const std::vect
 } // namespace
 
 std::size_t ImeEngine::set_fuzzy_rules(std::string_view names) {
-    std::vector<std::string_view> listed;
+    std::array<bool, kFuzzyRules.size()> named{};
+    const auto take = [&](std::string_view name) {
+        if (const FuzzyRule *rule = find_fuzzy_rule(name)) {
+            named[static_cast<std::size_t>(rule - kFuzzyRules.data())] = true;
+        }
+    };
     std::size_t start = 0;
     for (std::size_t pos = 0; pos < names.size();) {
         const std::size_t at = pos;
@@ -238,17 +243,17 @@ std::size_t ImeEngine::set_fuzzy_rules(std::string_view names) {
         if (!cp) {
             ++pos;
         } else if (*cp == ',' || utf8::is_space(*cp)) {
-            listed.push_back(names.substr(start, at - start));
+            take(names.substr(start, at - start));
             start = pos;
         }
     }
-    listed.push_back(names.substr(start));
+    take(names.substr(start));
     // The rules in effect, each once and in the table's order whatever the
     // list's, so a list read back and set again changes nothing.
     std::vector<std::string> rules;
-    for (const FuzzyRule &rule : kFuzzyRules) {
-        if (std::find(listed.begin(), listed.end(), rule.name) != listed.end()) {
-            rules.emplace_back(rule.name);
+    for (std::size_t i = 0; i < kFuzzyRules.size(); ++i) {
+        if (named[i]) {
+            rules.emplace_back(kFuzzyRules[i].name);
         }
     }
     fuzzy_rules = std::move(rules);
