@@ -1,5 +1,6 @@
 #include "engine/ime_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -33,22 +34,18 @@ std::optional<std::string> read_text_file(const std::filesystem::path &path) {
     return text;
 }
 
-std::vector<std::string> parse_fuzzy_rules(std::string_view text) {
-    std::vector<std::string> rules;
+// fuzzy.txt lists rule names as mirvek_ime_set_fuzzy takes them, a '#'
+// beginning a comment that runs to the end of its line.
+std::string without_comments(std::string_view text) {
+    std::string kept;
     std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        // A carriage return before the line feed is white space and goes with the trim.
-        const std::string_view line = utf8::trim(text.substr(pos, end - pos));
-        if (!line.empty() && line.front() != '#') {
-            rules.emplace_back(line);
-        }
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string_view line = text.substr(pos, end - pos);
+        kept.append(line.substr(0, line.find('#'))).push_back('\n');
         pos = end + 1;
     }
-    return rules;
+    return kept;
 }
 
 std::uint8_t parse_script_mode(std::string_view text) {
@@ -88,7 +85,8 @@ void ImeEngine::load_config(const std::string &main_path) {
     namespace fs = std::filesystem;
     const fs::path fuzzy_path = fs::path(main_path).replace_filename("fuzzy.txt");
     if (const auto text = read_text_file(fuzzy_path)) {
-        fuzzy_rules = parse_fuzzy_rules(*text);
+        set_fuzzy_rules(without_comments(*text));
+        // The rules in effect, so a misspelt name shows by its absence.
         std::string list = "[";
         for (std::size_t i = 0; i < fuzzy_rules.size(); ++i) {
             list += (i ? ", " : "") + utf8::quoted(fuzzy_rules[i]);

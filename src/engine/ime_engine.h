@@ -27,7 +27,8 @@ public:
     static Result<std::unique_ptr<ImeEngine>> create(const std::string &main_path);
 
     // Replaces the fuzzy rules with the known rule names of a list separated
-    // by commas or white space, in list order; returns how many were taken.
+    // by commas or white space, each once in the rule table's order; returns
+    // how many were taken. fuzzy.txt is read the same way.
     std::size_t set_fuzzy_rules(std::string_view names);
     // How many readings of the whole input compose offers as sentences,
     // clamped to [1, kMaxSentenceReadings]; returns the count now in effect.

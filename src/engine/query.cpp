@@ -233,15 +233,31 @@ std::vector<Candidate> first_syllable_fallback(const CikuDb &db, std::string_vie
 } // namespace
 
 std::size_t ImeEngine::set_fuzzy_rules(std::string_view names) {
-    std::vector<std::string> rules;
-    std::size_t pos = 0;
-    while (pos < names.size()) {
-        const std::size_t end = std::min(names.find_first_of(", \t\r\n\f\v", pos), names.size());
-        const std::string_view name = names.substr(pos, end - pos);
-        if (find_fuzzy_rule(name) != nullptr && std::find(rules.begin(), rules.end(), name) == rules.end()) {
-            rules.emplace_back(name);
+    std::array<bool, kFuzzyRules.size()> named{};
+    const auto take = [&](std::string_view name) {
+        if (const FuzzyRule *rule = find_fuzzy_rule(name)) {
+            named[static_cast<std::size_t>(rule - kFuzzyRules.data())] = true;
         }
-        pos = end + 1;
+    };
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < names.size();) {
+        const std::size_t at = pos;
+        const auto cp = utf8::next(names, pos);
+        if (!cp) {
+            ++pos;
+        } else if (*cp == ',' || utf8::is_space(*cp)) {
+            take(names.substr(start, at - start));
+            start = pos;
+        }
+    }
+    take(names.substr(start));
+    // The rules in effect, each once and in the table's order whatever the
+    // list's, so a list read back and set again changes nothing.
+    std::vector<std::string> rules;
+    for (std::size_t i = 0; i < kFuzzyRules.size(); ++i) {
+        if (named[i]) {
+            rules.emplace_back(kFuzzyRules[i].name);
+        }
     }
     fuzzy_rules = std::move(rules);
     // Remembered readings were found under the old rules.

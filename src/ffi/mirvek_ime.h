@@ -44,10 +44,13 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only);
  * writable file adds the word-list tables to it, so ask before loading a path
  * a person typed): 0 usable; 1 missing, not a regular file or unreadable (also
  * a null or invalid path); 2 not an SQLite database (an empty file included);
- * 3 damaged (cut short, or pages that cannot be read); 4 an SQLite database
- * with none of the tables phrase, pinyin, wubi86 and t9; 5 one of those tables
+ * 3 damaged (cut short, or a page of those tables or their indexes that does
+ * not read as SQLite wrote it); 4 an SQLite database with none of the tables
+ * phrase, pinyin, wubi86 and t9 (in any letter case); 5 one of those tables
  * lacks a column the lookups read. A file with only some of the tables is
- * usable. Needs no handle. */
+ * usable. Nothing is written or created, not even beside a WAL-mode file.
+ * Every page of those tables and their indexes is read: about 0.2 s for an
+ * 80 MB dictionary already in the page cache. Needs no handle. */
 MIRVEK_IME_API int32_t mirvek_ime_check_dict(const char *path);
 /* Destroys the handle; null is ignored. */
 MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle);
@@ -106,10 +109,13 @@ MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *
  * commas or white space, each of z_zh c_ch s_sh an_ang en_eng in_ing un_ong
  * ai_an ian_iang uan_uang l_n f_h r_l k_g; other names are ignored and an empty
  * list turns fuzzy readings off. Returns the number of rules now in effect;
- * 0, with nothing changed, for a null handle or missing rules. */
+ * 0, with nothing changed, for a null handle or missing rules. fuzzy.txt
+ * holds the same kind of list, a '#' beginning a comment that runs to the end
+ * of its line; without the file the rules are z_zh c_ch s_sh. */
 MIRVEK_IME_API int32_t mirvek_ime_set_fuzzy(mirvek_ime *handle, const char *rules);
-/* The fuzzy rules in effect, as fuzzy.txt or mirvek_ime_set_fuzzy gave them:
- * ["z_zh",...]; null for a null handle. */
+/* The fuzzy rules in effect, each once in the order of the list above, so
+ * passing them back to mirvek_ime_set_fuzzy changes nothing: ["z_zh",...];
+ * null for a null handle. */
 MIRVEK_IME_API char *mirvek_ime_fuzzy(mirvek_ime *handle);
 /* How many readings of the whole input mirvek_ime_compose offers as sentence
  * candidates, from 1 (the default: the best only) to 3. The best leads the

@@ -271,8 +271,8 @@ TEST_F(DamagedFiles, UserDatabaseLockedPastTheBusyTimeout) {
 }
 
 // fuzzy.txt and traditional.txt with broken text: invalid UTF-8 counts as
-// absent, NUL bytes are ordinary characters, a huge line is one odd rule or an
-// unknown mode; loading succeeds and typing works every time.
+// absent, NUL bytes are ordinary characters, a huge line is an unknown rule or
+// mode; loading succeeds and typing works every time.
 TEST_F(DamagedFiles, ConfigurationFilesWithBrokenText) {
     const std::string huge(4 << 20, 'z');
     const struct {
@@ -283,10 +283,9 @@ TEST_F(DamagedFiles, ConfigurationFilesWithBrokenText) {
         int mode;
     } cases[] = {
         {"invalid UTF-8", "z_zh\n\xC0\xAF\n", {"z_zh", "c_ch", "s_sh"}, "trad\xFF", 0},
-        {"NUL bytes", std::string("z_zh\0c_ch\nan_ang\n", 17), {std::string("z_zh\0c_ch", 9), "an_ang"},
-         std::string("1\0", 2), 0},
-        {"huge line", huge + "\ns_sh", {huge, "s_sh"}, huge, 0},
-        {"only a NUL", std::string(1, '\0'), {std::string(1, '\0')}, std::string(1, '\0'), 0},
+        {"NUL bytes", std::string("z_zh\0c_ch\nan_ang\n", 17), {"an_ang"}, std::string("1\0", 2), 0},
+        {"huge line", huge + "\ns_sh", {"s_sh"}, huge, 0},
+        {"only a NUL", std::string(1, '\0'), {}, std::string(1, '\0'), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

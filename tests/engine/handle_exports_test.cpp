@@ -86,8 +86,8 @@ TEST_F(HandleFixture, FuzzyRulesFile) {
     };
     const std::vector<Case> cases = {
         {"# only comments\n\n   \n", {}, "[mirvek_ime] fuzzy rules from \"" + fuzzy + "\": []\n"},
-        {"  an_ang\t\r\n\t# indented comment\r\nz_zh", {"an_ang", "z_zh"},
-         "[mirvek_ime] fuzzy rules from \"" + fuzzy + "\": [\"an_ang\", \"z_zh\"]\n"},
+        {"  an_ang\t\r\n\t# indented comment\r\nz_zh", {"z_zh", "an_ang"},
+         "[mirvek_ime] fuzzy rules from \"" + fuzzy + "\": [\"z_zh\", \"an_ang\"]\n"},
         {"z_zh\nc_ch\ns_sh\n", {"z_zh", "c_ch", "s_sh"},
          "[mirvek_ime] fuzzy rules from \"" + fuzzy + "\": [\"z_zh\", \"c_ch\", \"s_sh\"]\n"},
         {"z_zh\n\xff\n", {"z_zh", "c_ch", "s_sh"}, ""}, // invalid UTF-8 counts as absent

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <utility>
 
 #include "fixture.h"
 #include "mirvek_ime.h"
@@ -29,14 +30,18 @@ TEST_F(FuzzySettings, MissingArgumentsChangeNothing) {
     }
 }
 
-TEST_F(FuzzySettings, KnownNamesAreTakenInOrderOnce) {
+// The rules in effect come back each once in the header's order, so a
+// settings page that reads the list and sets it again changes nothing.
+TEST_F(FuzzySettings, KnownNamesAreTakenOnceInRuleOrder) {
     const struct {
         const char *list;
         Words rules;
     } cases[] = {
         {"l_n,k_g", {"l_n", "k_g"}},
-        {" f_h\tr_l\n,, uan_uang\r\n", {"f_h", "r_l", "uan_uang"}},
+        {"k_g l_n in_ing z_zh", {"z_zh", "in_ing", "l_n", "k_g"}},
+        {" f_h\tr_l\n,, uan_uang\r\n", {"uan_uang", "f_h", "r_l"}},
         {"z_zh bogus Z_ZH zh_z z_zh, c_ch", {"z_zh", "c_ch"}},
+        {"an_ang\u3000en_eng\u00a0in_ing", {"an_ang", "en_eng", "in_ing"}},
         {"an_ang en_eng in_ing un_ong ai_an ian_iang", {"an_ang", "en_eng", "in_ing", "un_ong", "ai_an", "ian_iang"}},
         {"", {}},
         {" , ", {}},
@@ -46,6 +51,38 @@ TEST_F(FuzzySettings, KnownNamesAreTakenInOrderOnce) {
         SCOPED_TRACE(c.list);
         EXPECT_EQ(mirvek_ime_set_fuzzy(handle_, c.list), static_cast<int32_t>(c.rules.size()));
         EXPECT_EQ(rules(), c.rules);
+        std::string read_back;
+        for (const std::string &rule : rules()) {
+            read_back += rule + ",";
+        }
+        EXPECT_EQ(mirvek_ime_set_fuzzy(handle_, read_back.c_str()), static_cast<int32_t>(c.rules.size()));
+        EXPECT_EQ(rules(), c.rules);
+    }
+}
+
+// fuzzy.txt is the same kind of list, with comments, and the handle
+// reports the rules it took from it, not the file's lines.
+TEST_F(FuzzySettings, TheFileIsReadLikeTheList) {
+    const struct {
+        const char *file;
+        Words rules;
+    } cases[] = {
+        {"z_zh c_ch\n", {"z_zh", "c_ch"}},
+        {"s_sh\nz_zh\ns_sh\nbogus\n", {"z_zh", "s_sh"}},
+        {"l_n, k_g\r\n  # f_h\r\n\tan_ang # en_eng\n", {"an_ang", "l_n", "k_g"}},
+        {"Z_ZH\n#z_zh\nin_ing#\n", {"in_ing"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(dict_dir() / "fuzzy.txt") << c.file;
+        testing::internal::CaptureStderr();
+        mirvek_ime *loaded = mirvek_ime_load(dict_path().c_str(), 0);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(loaded, nullptr);
+        std::swap(loaded, handle_);
+        EXPECT_EQ(rules(), c.rules);
+        std::swap(loaded, handle_);
+        mirvek_ime_free(loaded);
     }
 }
 
@@ -82,11 +119,10 @@ TEST_F(FuzzySettings, OnlyThisHandleChangesAndNoFileIsWritten) {
     mirvek_ime *third = mirvek_ime_load(dict_path().c_str(), 0);
     testing::internal::GetCapturedStderr();
     ASSERT_NE(other, nullptr);
-    // The file's rules are reported as read.
-    EXPECT_EQ(take(mirvek_ime_fuzzy(other)), R"(["an_ang","unknown"])");
+    EXPECT_EQ(take(mirvek_ime_fuzzy(other)), R"(["an_ang"])");
     EXPECT_EQ(mirvek_ime_set_fuzzy(other, "k_g"), 1);
     EXPECT_EQ(take(mirvek_ime_fuzzy(other)), R"(["k_g"])");
-    EXPECT_EQ(take(mirvek_ime_fuzzy(third)), R"(["an_ang","unknown"])");
+    EXPECT_EQ(take(mirvek_ime_fuzzy(third)), R"(["an_ang"])");
     std::ifstream file(dict_dir() / "fuzzy.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "an_ang\nunknown\n");
     mirvek_ime_free(other);
