@@ -551,8 +551,9 @@ class Interactive(Fixture):
     def test_typing_and_space_commit_the_first_candidate_and_learn_it(self):
         s = Session(self)
         s.type("nihao")
-        letters = "ni'hao" if self.composes() else "nihao"
-        self.assertEqual(s.lines(), ("> ", letters + "  1.你好 2.拟好 3.你好吗"))
+        # Composing, the characters of ni follow the words for all of it.
+        shown = "ni'hao  1.你好 2.拟好 3.你好吗 4.你 5.尼  (1/3)" if self.composes() else "nihao  1.你好 2.拟好 3.你好吗"
+        self.assertEqual(s.lines(), ("> ", shown))
         s.key(b" ")
         self.assertEqual(s.lines(), ("> 你好", ""))
         s.type("women ")
@@ -642,7 +643,7 @@ class Interactive(Fixture):
             self.assertTrue(s.lines()[0].endswith(word), s.lines())
         s.type("zhongguo")
         s.key(b"\x14")  # the mode shows in place of the letters, which stay
-        self.assertEqual(s.lines()[1], "简→繁  1.中国 2.中国人")
+        self.assertEqual(s.lines()[1], "简→繁  1.中国 2.中国人" + (" 3.中" if self.composes() else ""))
         s.key(b" ")
         self.assertEqual(s.end(), (0, "中國中国中国中國\n"))
         self.assertEqual({line.split("\t")[1] for line in self.ok("user", "list").splitlines()}, {"中国"})

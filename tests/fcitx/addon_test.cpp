@@ -955,9 +955,8 @@ TEST_F(Composing, LettersAsTypedAreOfferedBesideTheChinese) {
         const char *spaceCommits;
         Strings learned;
     } cases[] = {
-        {"beij", 3, "北京", {"beij=北京"}},       // taken for English, but pinyin
-        {"windows", 0, "windows", {}},             // no pinyin reading at all
-        {"hello", 1, "合理了哦", {"hello=合理了哦"}}, // where the engine placed them
+        {"beij", 3, "北京", {"beij=北京"}},  // taken for English, but pinyin
+        {"windows", 0, "windows", {}},        // no pinyin reading at all
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.letters);
@@ -973,7 +972,21 @@ TEST_F(Composing, LettersAsTypedAreOfferedBesideTheChinese) {
     }
 }
 
-TEST_F(Composing, AWordForTwoLeadingPartsIsOfferedForEach) {
+// ---- The compose stub only: lists the fixture dictionary cannot give --------
+
+class ComposeStubList : public Composing {};
+
+TEST_F(ComposeStubList, LettersStayWhereTheEnginePlacedThem) {
+    auto *ic = newInputContext();
+    type(ic, "hello");
+    const auto words = allCandidates(ic);
+    EXPECT_EQ(words, (Strings{"合理了哦", "hello", "合理"}));
+    EXPECT_TRUE(press(ic, "2"));
+    EXPECT_EQ(takeCommits(), Strings{"hello"});
+    EXPECT_EQ(probe_->learned(), Strings{});
+}
+
+TEST_F(ComposeStubList, AWordForTwoLeadingPartsIsOfferedForEach) {
     // 按 for "an" and 按 for "a": the second leaves the n to type on.
     auto *ic = newInputContext();
     type(ic, "anzhuang");
@@ -1398,7 +1411,7 @@ const char *filterFor(const std::string &mode) {
         return "Typing.*:OneWord.*:StubList.*";
     }
     if (mode == "compose") {
-        return "Composing.*";
+        return "Composing.*:ComposeStubList.*";
     }
     if (mode == "none") {
         return "Degraded.*";
