@@ -111,6 +111,22 @@ TEST(Shuangpin, KeysOutsideTheSchemeStopDecodingWhereTheyStart) {
     }
 }
 
+TEST(Shuangpin, SharedKeysReadEverySyllableAndExplicitPairsOverrideTheTables) {
+    ShuangpinScheme shared = scheme("ziranma");
+    shared.final_keys["ing"] = "g"; // now eng's key too
+    EXPECT_EQ(decode(shared, "lg").pieces.at(0).syllables, (List{"leng", "ling"}));
+    EXPECT_TRUE(unreachable_syllables(shared).empty());
+
+    ShuangpinScheme overridden = scheme("ziranma");
+    overridden.syllable_pairs["ui"] = {"zhi"};
+    EXPECT_EQ(decode(overridden, "ui").pieces.at(0).syllables, List{"zhi"});
+    EXPECT_EQ(encode(overridden, "zhi"), "ui");
+    EXPECT_EQ(decode(overridden, "vi").pieces.at(0).syllables, List{"zhi"});
+    EXPECT_EQ(unreachable_syllables(overridden), List{"shi"});
+    EXPECT_EQ(encode(overridden, "shi"), std::nullopt);
+    EXPECT_EQ(encode(overridden, "shx"), std::nullopt);
+}
+
 struct FileCase {
     const char *text;
     const char *error;
