@@ -132,6 +132,15 @@ struct FileCase {
     const char *error;
 };
 
+template <std::size_t N>
+void expect_refused(Result<ShuangpinScheme> (*parse)(std::string_view), const FileCase (&cases)[N]) {
+    for (const FileCase &c : cases) {
+        const Result<ShuangpinScheme> parsed = parse(c.text);
+        ASSERT_FALSE(parsed) << c.text;
+        EXPECT_EQ(parsed.error(), c.error) << c.text;
+    }
+}
+
 const char *const kValidHead = "name = t\nzero = key o\ninitial zh = v\ninitial ch = i\ninitial sh = u\n";
 
 TEST(Shuangpin, SchemeFileErrorsNameTheLineAndTheProblem) {
@@ -152,11 +161,7 @@ TEST(Shuangpin, SchemeFileErrorsNameTheLineAndTheProblem) {
         {"name = t\nzero = key o\n\xC3\n", "line 3: not UTF-8 text (save the file as UTF-8)"},
         {"name = \xD7\xD4\xC8\xBB\n", "line 1: not UTF-8 text (save the file as UTF-8)"},
     };
-    for (const FileCase &c : cases) {
-        const Result<ShuangpinScheme> parsed = parse_scheme(c.text);
-        ASSERT_FALSE(parsed) << c.text;
-        EXPECT_EQ(parsed.error(), c.error) << c.text;
-    }
+    expect_refused(parse_scheme, cases);
 }
 
 TEST(Shuangpin, TruncatedSchemeNamesTheSyllablesNoPairReaches) {
@@ -252,11 +257,7 @@ TEST(Shuangpin, SpdatErrorsNameTheLineAndTheProblem) {
         {"[音节]\nju=jv\nqu=jv\n", "line 3: duplicate pair jv: it already types ju (line 2)"},
         {"[方案]\n方案名称=\xD7\xD4\xB6\xA8\xD2\xE5\n", "line 2: not UTF-8 text (save the file as UTF-8)"},
     };
-    for (const FileCase &c : cases) {
-        const Result<ShuangpinScheme> parsed = parse_spdat(c.text);
-        ASSERT_FALSE(parsed) << c.text;
-        EXPECT_EQ(parsed.error(), c.error) << c.text;
-    }
+    expect_refused(parse_spdat, cases);
 }
 
 TEST(Shuangpin, LoadingAFileTellsTheFormatsApartAndNamesTheFile) {
@@ -266,7 +267,12 @@ TEST(Shuangpin, LoadingAFileTellsTheFormatsApartAndNamesTheFile) {
         std::ofstream(dir / name, std::ios::binary) << text;
         return (dir / name).string();
     };
-    const Result<ShuangpinScheme> spdat = load_scheme_file(write("sp.dat", std::string("\xEF\xBB\xBF") + kSpdat));
+    // As saved on Windows: a byte order mark and CRLF line ends.
+    std::string windows = "\xEF\xBB\xBF";
+    for (const char c : std::string_view(kSpdat)) {
+        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    const Result<ShuangpinScheme> spdat = load_scheme_file(write("sp.dat", windows));
     ASSERT_TRUE(spdat) << spdat.error();
     EXPECT_EQ(spdat->name, "自定义");
     const std::string broken = write("broken.txt", kValidHead);
