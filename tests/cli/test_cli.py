@@ -421,15 +421,21 @@ class Refusals(Fixture):
 
     def test_a_user_database_that_cannot_be_changed_is_named_with_what_is_wrong(self):
         # Root ignores permission bits: those runs go through the unprivileged user nobody.
-        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        as_nobody = ["sh", AS_NOBODY] if os.geteuid() == 0 else []
         os.chmod(self.dir, 0o755)
         user_dir = os.path.join(self.dir, "user")
         user_db = os.path.join(user_dir, "ciku.user.db")
         named = f"the user database '{user_db}'"
 
+        def run(*args):
+            r = subprocess.run(as_nobody + [MIRVEK, "--db", self.db, *args], capture_output=True, env=self.env,
+                               timeout=60)
+            if as_nobody and r.returncode == 77:
+                self.skipTest(r.stderr.decode())
+            return r
+
         def learn():
-            r = subprocess.run(as_nobody + [MIRVEK, "--db", self.db, "user", "add", "nihao", "拟好"],
-                               capture_output=True, env=self.env, timeout=60)
+            r = run("user", "add", "nihao", "拟好")
             self.assertEqual((r.returncode, r.stdout), (1, b""))
             return r.stderr.decode()
 
@@ -441,8 +447,7 @@ class Refusals(Fixture):
         def read_only():
             os.mkdir(user_dir, 0o777)
             os.chmod(user_dir, 0o777)
-            self.assertEqual(subprocess.run(as_nobody + [MIRVEK, "--db", self.db, "user", "add", "women", "我们"],
-                                            env=self.env, capture_output=True).returncode, 0)
+            self.assertEqual(run("user", "add", "women", "我们").returncode, 0)
             os.chmod(user_db, 0o444)
 
         cases = [
