@@ -208,8 +208,13 @@ Composer::Verdict Composer::backSpace(const Key &) {
 
 // A digit past the list picks nothing, and typed into the application it
 // would end the composition unasked.
+// A digit picks on the page shown; one past it picks nothing, as one past
+// the last candidate does, rather than a candidate the user cannot see.
 Composer::Verdict Composer::digit(const Key &key) {
-    choose(page_ * options_.pageSize + (key.character - '1'));
+    const auto onPage = static_cast<std::size_t>(key.character - '1');
+    if (onPage < options_.pageSize) {
+        choose(page_ * options_.pageSize + onPage);
+    }
     return Verdict::Consumed;
 }
 

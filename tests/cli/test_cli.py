@@ -575,7 +575,6 @@ class Interactive(Fixture):
             ([b"="], b"1", 5),
             ([b".", b".", b".", b"-"], b"2", 6),  # no page after the third
             ([b","], b"2", 1),  # nor before the first
-            ([], b"7", 6),  # digits past 5 reach into the next page
             ([page_down, page_up, page_down], b"3", 7),
         ]
         for paging, digit, index in cases:
@@ -594,7 +593,7 @@ class Interactive(Fixture):
         panel = s.lines()[1]
         self.assertIn("(2/3)", panel)
         sixth = self.query("ni")[5]
-        s.key(b"9")  # beyond the list: picks nothing, types nothing
+        s.key(b"9")  # beyond the page shown: picks nothing, types nothing
         self.assertEqual(s.lines(), ("> " + expected, panel))
         self.assertEqual(s.end(), (0, expected + sixth + "\n"))
 

@@ -339,7 +339,6 @@ TEST_F(Typing, PagesOfFiveAndDigitsAcrossPages) {
         bool lastConsumed;
     } cases[] = {
         {"digit on the first page", {"3"}, "事", true},
-        {"digit 7 reaches into the next page", {"7"}, "市", true},
         {"full stop forward, 1 is the sixth", {"period", "1"}, "世", true},
         {"equals forward", {"equal", "5"}, "诗", true},
         {"Page Down twice", {"Page_Down", "Page_Down", "2"}, "室", true},
@@ -364,8 +363,14 @@ TEST_F(Typing, PagesOfFiveAndDigitsAcrossPages) {
         EXPECT_EQ(probe_->learned(), Strings{std::string("shi=") + c.commit});
     }
 
-    // A digit past the list picks nothing and never reaches the application.
+    // A digit past the page, or past the list, picks nothing and never
+    // reaches the application.
     type(ic, "shi");
+    const auto firstPage = shownPage(ic);
+    EXPECT_TRUE(press(ic, "7"));
+    EXPECT_EQ(takeCommits(), Strings{});
+    EXPECT_EQ(preedit(ic), "shi");
+    EXPECT_EQ(shownPage(ic), firstPage);
     EXPECT_TRUE(press(ic, "period"));
     EXPECT_TRUE(press(ic, "period"));
     EXPECT_TRUE(press(ic, "3"));
