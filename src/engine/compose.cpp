@@ -546,6 +546,7 @@ public:
     bool has(std::size_t len, const std::string &word) const {
         return seen_.count(std::to_string(len).append(1, '\0').append(word)) > 0;
     }
+    bool empty() const { return list_.empty(); }
     std::vector<ComposeCandidate> take() { return std::move(list_); }
 
 private:
@@ -714,6 +715,9 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     for (const std::string &taught : whole.taught) {
         list.add(Kind::Word, input.size(), taught);
     }
+    // A taught word is the reading the user chose before: it counts among
+    // the readings offered.
+    const std::size_t readings_left = sentence_readings - (list.empty() ? 0 : 1);
     // The best reading not already offered as a taught word. A reading of
     // several words whose text is also one word is that word, listed in the
     // query's order; a single word stands as the sentence only when the
@@ -742,7 +746,7 @@ std::vector<ComposeCandidate> ImeEngine::compose(std::string_view input) {
     // enough to it.
     if (lead != decoded.end()) {
         std::size_t runners_up = 0;
-        for (auto other = lead + 1; other != decoded.end() && runners_up + 1 < sentence_readings; ++other) {
+        for (auto other = lead + 1; other != decoded.end() && runners_up + 1 < readings_left; ++other) {
             if (other->nwords >= 2 && lead->score - other->score <= kRunnerUpMargin) {
                 list.add(Kind::Sentence, input.size(), other->sentence);
                 ++runners_up;

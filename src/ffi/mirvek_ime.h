@@ -72,7 +72,7 @@ MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
  * that reading is one word the query lists; "word"s that read all of it, in
  * the query's order (at most 50), then those that read it only through the
  * fuzzy rules; the runner-up "sentence" readings when mirvek_ime_set_sentences
- * asked for them; then for each leading part of at most 24 letters ending
+ * asked for them (a taught word counts as one of the readings); then for each leading part of at most 24 letters ending
  * between syllables (after any letter for initials), longest first, the
  * "prefix" words that read it, in the query's order (at most 50 each).
  * Apostrophes separate syllables (xi'an reads 西安, not 先). A trailing

@@ -46,6 +46,11 @@ TEST_F(ComposeList, ATaughtSentenceLeadsButTheOtherReadingAndThePartsFollow) {
     EXPECT_EQ(list[1], (Shown{"sentence", 13, "你好中国"}));
     EXPECT_TRUE(shows(list, {"prefix", 5, "你好"}));
     EXPECT_TRUE(shows(list, {"prefix", 2, "你"}));
+    // The taught word is one of the readings asked for: with two, one
+    // sentence follows it, not two ahead of the leading words.
+    ASSERT_EQ(mirvek_ime_set_sentences(handle_, 2), 2);
+    const auto with_two = compose("nihaozhongguo");
+    EXPECT_EQ(std::count_if(with_two.begin(), with_two.end(), [](const Shown &s) { return s.kind == "sentence"; }), 1);
 }
 
 TEST_F(ComposeList, BlacklistedWordsShowNowhereAndAreNotLearnedAgain) {
