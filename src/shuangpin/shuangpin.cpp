@@ -264,10 +264,13 @@ public:
         for (const auto &[initial, keys] : scheme_.initial_keys) {
             const std::size_t line = key_lines_.contains(initial) ? key_lines_[initial] : 0;
             for (const char key : keys) {
-                const auto [it, added] = owner.emplace(key, Owner{"initial " + initial, line});
+                const Owner claim{"initial " + initial, line};
+                const auto [it, added] = owner.emplace(key, claim);
                 if (!added) {
-                    const auto &[first, second] = std::minmax(it->second, Owner{"initial " + initial, line},
-                                                              [](const Owner &a, const Owner &b) { return a.line < b.line; });
+                    // Named by the line that came first, reported at the later one.
+                    const bool held_first = it->second.line <= claim.line;
+                    const Owner &first = held_first ? it->second : claim;
+                    const Owner &second = held_first ? claim : it->second;
                     return line_failure(second.line, std::string("key ") + key + " types both " + first.what + " and " + second.what);
                 }
             }
