@@ -32,15 +32,6 @@ constexpr std::int64_t kSpanLimit = 6;
 // the key prefix and are dropped, so more are read than kept.
 constexpr std::int64_t kIncompleteSpanRows = 30;
 constexpr std::int64_t kTaughtWeight = 100000;
-
-// A taught word joins the sentence lattice only when it has no more
-// characters than its letters: a long text taught under a short key (an
-// address under "dz") is offered for that key alone, and no reading of a
-// long input strings copies of it together.
-bool fits_lattice(std::string_view taught, std::size_t letters) {
-    const std::size_t chars = utf8::char_count(taught);
-    return chars > 0 && chars <= letters;
-}
 constexpr std::size_t kMaxSyllable = 6;
 
 // Fuzzy readings of a span: only spans of a few syllables (longer words are
@@ -58,6 +49,15 @@ constexpr std::size_t kFuzzyWholeWords = 10;
 // words that read it all, each only when it scores within this margin (a
 // natural log) of the best, which drops the unlikely ones.
 constexpr double kRunnerUpMargin = 6.0;
+
+// A taught word joins the sentence lattice only when it has no more
+// characters than its letters: a long text taught under a short key (an
+// address under "dz") is offered for that key alone, and no reading of a
+// long input strings copies of it together.
+bool fits_lattice(std::string_view taught, std::size_t letters) {
+    const std::size_t chars = utf8::char_count(taught);
+    return chars > 0 && chars <= letters;
+}
 
 // With the language model, the weights that decode the development phrases
 // best, and a wider beam: paths now differ by their last words too. Initials
