@@ -17,11 +17,11 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only) {
         if (!main_path) {
             return nullptr;
         }
-        auto created = ImeEngine::create(std::string(*main_path));
+        auto created = Engine::create(std::string(*main_path));
         if (!created) {
             return nullptr;
         }
-        std::unique_ptr<ImeEngine> engine = std::move(created.value());
+        std::unique_ptr<Engine> engine = std::move(created.value());
         if (sqlite_only != 0) {
             log_line("index source: sqlite");
         }
