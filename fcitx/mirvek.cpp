@@ -130,16 +130,14 @@ MirvekEngineAddon::MirvekEngineAddon(fcitx::Instance *instance)
     applyConfig(true);
 
     auto &ui = instance_->userInterfaceManager();
-    setupAction(ui, dictAction_, "mirvek-dict", "词库管理", "mirvek_dict",
-                nullptr);
+    setupAction(ui, dictAction_, "mirvek-dict", "词库管理", "mirvek_dict");
     setupAction(ui, symbolsAction_, "mirvek-sym", "符号大全",
-                "mirvek_symbols", nullptr);
-    setupAction(ui, voiceAction_, "mirvek-voice", "语音听写", "mirvek_voice",
-                nullptr);
+                "mirvek_symbols");
+    setupAction(ui, voiceAction_, "mirvek-voice", "语音听写", "mirvek_voice");
     setupAction(ui, aboutAction_, "mirvek-about", "关于 / 反馈",
-                "mirvek_about", nullptr);
+                "mirvek_about");
     setupAction(ui, openApiAction_, "mirvek-openapi", "开放 API",
-                "mirvek_openapi_ui", nullptr);
+                "mirvek_openapi_ui");
     // Companions that run in the background ship on their own, if at all.
     for (const char *companion : {"mirvek_voice", "mirvek_openapi"}) {
         if (helperInstalled(companion)) {
@@ -161,18 +159,13 @@ MirvekEngineAddon::~MirvekEngineAddon() = default;
 void MirvekEngineAddon::setupAction(
     fcitx::UserInterfaceManager &uiManager,
     std::unique_ptr<fcitx::SimpleAction> &actionSlot, const std::string &name,
-    const std::string &label, const std::string &program,
-    const char *argument) {
+    const std::string &label, const std::string &program) {
     actionPrograms_.erase(actionSlot.get());
     actionSlot = std::make_unique<fcitx::SimpleAction>();
     actionPrograms_[actionSlot.get()] = program;
     actionSlot->setShortText(label);
     actionSlot->connect<fcitx::SimpleAction::Activated>(
-        [program, argument = std::string(argument ? argument : "")](
-            fcitx::InputContext *) {
-            launchHelper(program,
-                         argument.empty() ? nullptr : argument.c_str());
-        });
+        [program](fcitx::InputContext *) { launchHelper(program, nullptr); });
     uiManager.registerAction(name, actionSlot.get());
 }
 
@@ -246,7 +239,12 @@ void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
 
 frontend::Composer &
 MirvekEngineAddon::composer(fcitx::InputContext *inputContext) {
-    return inputContext->propertyFor(&factory_)->composer;
+    auto &composer = inputContext->propertyFor(&factory_)->composer;
+    // Nothing typed into a password or otherwise sensitive field is learned;
+    // a field may become one at any time.
+    composer.setLearning(!inputContext->capabilityFlags().testAny(
+        fcitx::CapabilityFlag::PasswordOrSensitive));
+    return composer;
 }
 
 void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,

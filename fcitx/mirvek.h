@@ -80,7 +80,7 @@ private:
     void setupAction(fcitx::UserInterfaceManager &uiManager,
                      std::unique_ptr<fcitx::SimpleAction> &actionSlot,
                      const std::string &name, const std::string &label,
-                     const std::string &program, const char *argument);
+                     const std::string &program);
 
     fcitx::Instance *instance_;
     MirvekEngine engine_;

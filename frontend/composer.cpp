@@ -35,11 +35,6 @@ bool isPreviousPage(const Key &key) {
 
 bool any(const Key &) { return true; }
 
-std::string trimApostrophes(const std::string &letters) {
-    const auto first = letters.find_first_not_of('\'');
-    return first == std::string::npos ? std::string() : letters.substr(first, letters.find_last_not_of('\'') - first + 1);
-}
-
 } // namespace
 
 std::string bestReading(const Engine &engine, const std::string &letters) {
@@ -89,7 +84,9 @@ const Composer::Rule Composer::kRules[] = {
     {any, When::Composing, &Composer::otherKey},
 };
 
-Composer::Composer(const Engine &engine, Options options) : engine_(engine) { setOptions(options); }
+Composer::Composer(const Engine &engine, Options options) : engine_(engine), composition_(engine) {
+    setOptions(options);
+}
 
 void Composer::setOptions(const Options &options) {
     options_ = options;
@@ -136,6 +133,7 @@ Outcome Composer::cycleScript() {
 Outcome Composer::abandon() {
     outcome_ = {};
     clear();
+    composition_.reset();
     if (composesWholeInput()) {
         engine_.punctReset();
     }
@@ -198,6 +196,7 @@ Composer::Verdict Composer::backSpace(const Key &) {
     if (!picks_.empty() && (justPicked_ || letters_.empty())) {
         letters_.insert(0, picks_.back().letters);
         picks_.pop_back();
+        composition_.unpick();
     } else if (!letters_.empty()) {
         letters_.pop_back();
     }
@@ -250,6 +249,8 @@ Composer::Verdict Composer::punctuation(const Key &key) {
         return Verdict::NotMine;
     }
     outcome_.commit += mapped;
+    // A reading after punctuation starts a sentence of its own.
+    composition_.reset();
     return Verdict::Consumed;
 }
 
@@ -270,6 +271,9 @@ Composer::Verdict Composer::previousPage(const Key &) {
 }
 
 Composer::Verdict Composer::escape(const Key &) {
+    for (std::size_t i = 0; i < picks_.size(); ++i) {
+        composition_.unpick();
+    }
     clear();
     return Verdict::Consumed;
 }
@@ -334,7 +338,7 @@ void Composer::listComposition() {
     // Other readings of the whole input: a digit away, without taking the
     // places of the words a user picks one at a time.
     std::vector<Choice> runnersUp;
-    for (auto &candidate : readCandidates(engine_.compose(letters_), letters_.size())) {
+    for (auto &candidate : readCandidates(composition_.compose(letters_), letters_.size())) {
         if (candidates_.size() + runnersUp.size() + 1 == options_.maxCandidates) {
             break;
         }
@@ -395,36 +399,25 @@ bool Composer::choose(std::size_t index) {
         return true;
     }
     picks_.push_back({choice.word, letters_.substr(0, taken)});
+    composition_.pick(picks_.back().letters, choice.word);
     letters_.erase(0, taken);
     refresh();
     justPicked_ = true;
     return true;
 }
 
-// Commits everything picked so far and `choice`. The whole text is learned
-// under all the letters, and each part under its own letters; the letters
-// offered as a word are not worth learning.
+// Commits everything picked so far and `choice`; the engine learns the parts
+// and the whole unless the field is private.
 void Composer::commitChoice(const Choice &choice) {
-    const std::string text = pickedText() + choice.word;
-    outcome_.commit += engine_.toScript(text);
-    for (const auto &pick : picks_) {
-        learn(pick.letters, pick.word);
-    }
-    if (!choice.asTyped) {
-        if (!picks_.empty()) {
-            learn(letters_, choice.word);
-        }
-        learn(allLetters(), text);
-    }
+    outcome_.commit += engine_.toScript(pickedText() + choice.word);
+    composition_.commit(letters_, choice.asTyped ? std::nullopt : std::optional(choice.word), learning_);
     clear();
 }
 
 // The picked words and the letters as typed.
 void Composer::commitTyped() {
     outcome_.commit += typedText();
-    for (const auto &pick : picks_) {
-        learn(pick.letters, pick.word);
-    }
+    composition_.commit(letters_, std::nullopt, learning_);
     clear();
 }
 
@@ -459,21 +452,6 @@ std::string Composer::pickedText() const {
         text += pick.word;
     }
     return text;
-}
-
-std::string Composer::allLetters() const {
-    std::string letters;
-    for (const auto &pick : picks_) {
-        letters += pick.letters;
-    }
-    return letters + letters_;
-}
-
-void Composer::learn(const std::string &letters, const std::string &word) const {
-    const std::string key = trimApostrophes(letters);
-    if (!key.empty()) {
-        engine_.learn(key, word);
-    }
 }
 
 std::string Composer::preedit() const {

@@ -104,6 +104,9 @@ public:
     const std::string &notice() const { return notice_; }
     const Options &options() const { return options_; }
     void setOptions(const Options &options);
+    // Whether commits teach the engine: not in password and other private
+    // fields.
+    void setLearning(bool learning) { learning_ = learning; }
 
 private:
     enum class Verdict { NotMine, Consumed, Forward };
@@ -142,10 +145,10 @@ private:
     void commitBest();
     void clear();
     std::string pickedText() const;
-    std::string allLetters() const;
-    void learn(const std::string &letters, const std::string &word) const;
 
     const Engine &engine_;
+    FieldComposition composition_;
+    bool learning_ = true;
     Options options_;
     std::vector<Pick> picks_;
     std::string letters_; // typed after the last pick

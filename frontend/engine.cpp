@@ -38,7 +38,19 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_set_sentences", api.setSentences);
     bind(symbol, "mirvek_ime_user_remove", api.userRemove);
     bind(symbol, "mirvek_ime_add_blacklist", api.addBlacklist);
+    bind(symbol, "mirvek_ime_composition_new", api.compositionNew);
+    bind(symbol, "mirvek_ime_composition_free", api.compositionFree);
+    bind(symbol, "mirvek_ime_composition_compose", api.compositionCompose);
+    bind(symbol, "mirvek_ime_composition_pick", api.compositionPick);
+    bind(symbol, "mirvek_ime_composition_unpick", api.compositionUnpick);
+    bind(symbol, "mirvek_ime_composition_commit", api.compositionCommit);
+    bind(symbol, "mirvek_ime_composition_reset", api.compositionReset);
     return api;
+}
+
+Engine::Engine(const EngineApi &api, mirvek_ime *handle) : api_(api), handle_(handle) {
+    static std::uint64_t lastSerial = 0;
+    serial_ = handle ? ++lastSerial : 0;
 }
 
 std::string Engine::take(char *result) const {
@@ -145,6 +157,56 @@ bool Engine::removeWord(const std::string &key, const std::string &word) const {
         return true;
     }
     return api_.addBlacklist && api_.addBlacklist(handle_, word.c_str(), "removed while typing") > 0;
+}
+
+FieldComposition::~FieldComposition() {
+    if (composition_ && serial_ == engine_.serial_) {
+        engine_.api_.compositionFree(engine_.handle_, composition_);
+    }
+}
+
+mirvek_ime_composition *FieldComposition::get() {
+    if (!engine_.handle_ || !engine_.api_.hasCompositions()) {
+        return nullptr;
+    }
+    if (!composition_ || serial_ != engine_.serial_) {
+        composition_ = engine_.api_.compositionNew(engine_.handle_);
+        serial_ = engine_.serial_;
+    }
+    return composition_;
+}
+
+std::string FieldComposition::compose(const std::string &letters) {
+    if (mirvek_ime_composition *composition = get()) {
+        return engine_.take(engine_.api_.compositionCompose(composition, letters.c_str()));
+    }
+    return engine_.compose(letters);
+}
+
+void FieldComposition::pick(const std::string &key, const std::string &word) {
+    if (mirvek_ime_composition *composition = get()) {
+        engine_.api_.compositionPick(composition, key.c_str(), word.c_str());
+    }
+}
+
+void FieldComposition::unpick() {
+    if (mirvek_ime_composition *composition = get()) {
+        engine_.api_.compositionUnpick(composition);
+    }
+}
+
+void FieldComposition::commit(const std::string &key, const std::optional<std::string> &word, bool learn) {
+    if (mirvek_ime_composition *composition = get()) {
+        engine_.api_.compositionCommit(composition, key.c_str(), word ? word->c_str() : nullptr, learn ? 1 : 0);
+    } else if (word && learn) {
+        engine_.learn(key, *word);
+    }
+}
+
+void FieldComposition::reset() {
+    if (mirvek_ime_composition *composition = get()) {
+        engine_.api_.compositionReset(composition);
+    }
 }
 
 } // namespace mirvek::frontend

@@ -35,10 +35,22 @@ struct EngineApi {
     decltype(&mirvek_ime_set_sentences) setSentences = nullptr;
     decltype(&mirvek_ime_user_remove) userRemove = nullptr;
     decltype(&mirvek_ime_add_blacklist) addBlacklist = nullptr;
+    // Compositions per input field: optional, absent from older libraries.
+    decltype(&mirvek_ime_composition_new) compositionNew = nullptr;
+    decltype(&mirvek_ime_composition_free) compositionFree = nullptr;
+    decltype(&mirvek_ime_composition_compose) compositionCompose = nullptr;
+    decltype(&mirvek_ime_composition_pick) compositionPick = nullptr;
+    decltype(&mirvek_ime_composition_unpick) compositionUnpick = nullptr;
+    decltype(&mirvek_ime_composition_commit) compositionCommit = nullptr;
+    decltype(&mirvek_ime_composition_reset) compositionReset = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
         return load && free && freeString && query && learn;
+    }
+    bool hasCompositions() const {
+        return compositionNew && compositionFree && compositionCompose && compositionPick && compositionUnpick &&
+               compositionCommit && compositionReset;
     }
 };
 
@@ -53,7 +65,7 @@ enum Classification { kEmpty = 0, kPinyin = 1, kEnglish = 2, kSingleLetter = 3 }
 class Engine {
 public:
     Engine() = default;
-    Engine(const EngineApi &api, mirvek_ime *handle) : api_(api), handle_(handle) {}
+    Engine(const EngineApi &api, mirvek_ime *handle);
 
     bool ok() const { return handle_ != nullptr; }
     bool canCompose() const { return handle_ && api_.compose; }
@@ -82,11 +94,42 @@ public:
     bool removeWord(const std::string &key, const std::string &word) const;
 
 private:
+    friend class FieldComposition;
     // Copies a result string and releases it; null reads as empty.
     std::string take(char *result) const;
 
     EngineApi api_;
     mirvek_ime *handle_ = nullptr;
+    // Tells handles apart even when a new one takes a freed one's address.
+    std::uint64_t serial_ = 0;
+};
+
+// The engine's composition for one input field, made when first needed and
+// again once the engine behind the view was replaced (its compositions went
+// with the old handle). Without the exports, the handle's own composition
+// stands in and commits teach only the last word.
+class FieldComposition {
+public:
+    explicit FieldComposition(const Engine &engine) : engine_(engine) {}
+    ~FieldComposition();
+    FieldComposition(const FieldComposition &) = delete;
+    FieldComposition &operator=(const FieldComposition &) = delete;
+
+    // The candidates' JSON; "" when there is no answer.
+    std::string compose(const std::string &letters);
+    void pick(const std::string &key, const std::string &word);
+    void unpick();
+    // No word: the letters were committed as typed.
+    void commit(const std::string &key, const std::optional<std::string> &word, bool learn);
+    void reset();
+
+private:
+    // Null when the engine has no compositions.
+    mirvek_ime_composition *get();
+
+    const Engine &engine_;
+    mirvek_ime_composition *composition_ = nullptr;
+    std::uint64_t serial_ = 0; // of the engine the composition belongs to
 };
 
 } // namespace mirvek::frontend

@@ -28,6 +28,13 @@ inline EngineApi linkedApi() {
         .setSentences = mirvek_ime_set_sentences,
         .userRemove = mirvek_ime_user_remove,
         .addBlacklist = mirvek_ime_add_blacklist,
+        .compositionNew = mirvek_ime_composition_new,
+        .compositionFree = mirvek_ime_composition_free,
+        .compositionCompose = mirvek_ime_composition_compose,
+        .compositionPick = mirvek_ime_composition_pick,
+        .compositionUnpick = mirvek_ime_composition_unpick,
+        .compositionCommit = mirvek_ime_composition_commit,
+        .compositionReset = mirvek_ime_composition_reset,
     };
 }
 

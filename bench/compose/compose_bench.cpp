@@ -13,6 +13,11 @@
 //   phrases and divided by the phrases' total length. The handle offers two
 //   sentence readings, as the input method does by default.
 //
+// - typing in input fields of their own (compositions), each phrase
+//   committed and learned once typed, as a user does: the time per keystroke
+//   in one field, in two fields typing in turn (a key in one, then a key in
+//   the other), the time of the first keystroke after a commit, and the time
+//   of a commit;
 // - the time to load a handle (dictionary and language model) and the peak
 //   resident memory of the whole run.
 //
@@ -94,6 +99,72 @@ std::vector<std::string> type(mirvek_ime *h, const std::string &letters, std::ve
     return page;
 }
 
+double since(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// What a field costs: every keystroke, the first after each commit, and the
+// commits (which learn).
+struct FieldTimes {
+    std::vector<double> keys, first_keys, commits;
+};
+
+// Types the phrases in order into `fields` by turns, one key each, and
+// commits every phrase in full once typed.
+void type_in_fields(const std::vector<mirvek_ime_composition *> &fields, const std::vector<Phrase> &phrases,
+                    FieldTimes &times) {
+    for (std::size_t first = 0; first < phrases.size(); first += fields.size()) {
+        std::vector<std::string> letters;
+        std::size_t longest = 0;
+        for (std::size_t f = 0; f < fields.size() && first + f < phrases.size(); ++f) {
+            letters.push_back(full_pinyin(phrases[first + f]));
+            longest = std::max(longest, letters.back().size());
+        }
+        for (std::size_t n = 1; n <= longest; ++n) {
+            for (std::size_t f = 0; f < letters.size(); ++f) {
+                if (n > letters[f].size()) {
+                    continue;
+                }
+                const auto start = Clock::now();
+                mirvek_ime_free_string(mirvek_ime_composition_compose(fields[f], letters[f].substr(0, n).c_str()));
+                times.keys.push_back(since(start));
+                if (n == 1 && first > 0) {
+                    times.first_keys.push_back(times.keys.back());
+                }
+            }
+        }
+        for (std::size_t f = 0; f < letters.size(); ++f) {
+            const auto start = Clock::now();
+            mirvek_ime_composition_commit(fields[f], letters[f].c_str(), phrases[first + f].hanzi.c_str(), 1);
+            times.commits.push_back(since(start));
+        }
+    }
+}
+
+void report_times(const char *label, const std::vector<double> &us) {
+    std::printf("  %-30s p50 %5.0f   p90 %5.0f   p99 %6.0f   max %6.0f   (%zu)\n", label, percentile(us, 0.5),
+                percentile(us, 0.9), percentile(us, 0.99), percentile(us, 1.0), us.size());
+}
+
+// Each run learns into a user database of its own, so one run's commits
+// do not make the next one's lookups.
+FieldTimes time_fields(const std::string &dict, std::size_t count, const std::vector<Phrase> &phrases) {
+    FieldTimes times;
+    const ScratchDataDir scratch;
+    mirvek_ime *h = scratch.ok() ? load_dictionary(dict.c_str()) : nullptr;
+    if (h == nullptr) {
+        return times;
+    }
+    mirvek_ime_set_sentences(h, 2);
+    std::vector<mirvek_ime_composition *> fields;
+    for (std::size_t i = 0; i < count; ++i) {
+        fields.push_back(mirvek_ime_composition_new(h));
+    }
+    type_in_fields(fields, phrases, times);
+    mirvek_ime_free(h);
+    return times;
+}
+
 void report(const char *label, const Quality &q) {
     const double phrases = std::max<double>(1, static_cast<double>(q.phrases));
     const double chars = std::max<double>(1, static_cast<double>(q.chars));
@@ -157,10 +228,18 @@ int main(int argc, char **argv) {
     report("full pinyin", full);
     report("initials", abbreviated);
     report("mixed", mixed_input);
+    mirvek_ime_free(h);
+
+    std::printf("typing into fields, every phrase committed and learned (us):\n");
+    const FieldTimes one = time_fields(dict, 1, phrases);
+    const FieldTimes two = time_fields(dict, 2, phrases);
+    report_times("one field, per keystroke", one.keys);
+    report_times("two fields in turn, per keystroke", two.keys);
+    report_times("first keystroke after a commit", one.first_keys);
+    report_times("commit (learning)", one.commits);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("load %.1f ms (page cache warm)   peak resident memory %.1f MB\n", load_ms,
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
-    mirvek_ime_free(h);
     return 0;
 }

@@ -32,6 +32,7 @@ extern "C" {
 #endif
 
 typedef struct mirvek_ime mirvek_ime;
+typedef struct mirvek_ime_composition mirvek_ime_composition;
 
 /* Handle lifecycle */
 
@@ -85,15 +86,60 @@ MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
  * reading uses them. A text appears at most once per `len`, never empty.
  * Null for a null handle or missing input; "[]" when nothing is found, for
  * apostrophes alone and for input over 1024 bytes.
- * The handle remembers its lookups and the sentence lattice between calls: a
- * letter added or removed at the end costs about the same at any length (the
- * input is split into syllables again, linear in its length, and only the
- * lattice positions from the first change on are decoded again, each looking
- * back at most 24 letters); an edit in the middle costs the positions after
- * it. The memory is bounded (a lattice of 1024 letters, 4096 remembered
- * lookups of each kind) and dropped when the dictionary or the user database
- * changes. */
+ * This is the handle's own composition (see mirvek_ime_composition_new),
+ * which follows no committed words. It keeps its sentence lattice between
+ * calls, and the handle remembers lookups for all its compositions: a letter
+ * added or removed at the end costs about the same at any length (the input
+ * is split into syllables again, linear in its length, and only the lattice
+ * positions from the first change on are decoded again, each looking back at
+ * most 24 letters); an edit in the middle costs the positions after it. The
+ * memory is bounded (a lattice of 1024 letters per composition, 4096
+ * remembered lookups of each kind); lookups are dropped when the dictionary or
+ * the user database changes, fuzzy variants only with the fuzzy rules. */
 MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input);
+/* Compositions: one per input field.
+ *
+ * A composition holds what one input field is typing: the letters read
+ * keystroke by keystroke, the words picked for a leading part of them, and
+ * the words committed last, which the next reading follows (ni'hao then
+ * typed after 我们 reads as it would after 我们). It is created from a handle
+ * and owned by it: freed by mirvek_ime_composition_free, or by
+ * mirvek_ime_free with the handle, after which it must not be used. All the
+ * compositions of a handle share its dictionary, settings and remembered
+ * lookups, so several fields typing in turn cost what one does; each keeps
+ * its own lattice, so switching fields loses nothing. Use a composition on
+ * the thread its handle is used on. A null composition makes every function
+ * below return its empty result without touching anything. */
+
+/* A new composition of `handle`, with nothing typed, picked or committed;
+ * null for a null handle. */
+MIRVEK_IME_API mirvek_ime_composition *mirvek_ime_composition_new(mirvek_ime *handle);
+/* Destroys a composition of `handle`; null, or a composition of another
+ * handle, is ignored. */
+MIRVEK_IME_API void mirvek_ime_composition_free(mirvek_ime *handle, mirvek_ime_composition *composition);
+/* mirvek_ime_compose for the letters typed after the picks, in this
+ * composition: the same list, with the readings following the picked and
+ * committed words. Null for missing input. */
+MIRVEK_IME_API char *mirvek_ime_composition_compose(mirvek_ime_composition *composition, const char *input);
+/* The user chose `word` for the leading letters `key` of the input and goes
+ * on typing: what follows is read after it. Ignored when either is missing. */
+MIRVEK_IME_API void mirvek_ime_composition_pick(mirvek_ime_composition *composition, const char *key,
+                                                const char *word);
+/* Takes back the last pick; nothing when there is none. */
+MIRVEK_IME_API void mirvek_ime_composition_unpick(mirvek_ime_composition *composition);
+/* The picks and `word`, chosen for the letters `key` typed after them, were
+ * committed; a null `word` means `key` itself was committed as typed. With
+ * `learn` nonzero each picked part is taught under its letters, and `word`
+ * and the whole text under theirs, as mirvek_ime_learn teaches; pass 0 in a
+ * password field. The next input is read after the committed words (after
+ * nothing when the letters were committed as typed). The picks are cleared.
+ * Ignored when `key` is missing or `word` is invalid UTF-8. */
+MIRVEK_IME_API void mirvek_ime_composition_commit(mirvek_ime_composition *composition, const char *key,
+                                                  const char *word, int learn);
+/* Forgets the picks and the committed words: the field lost focus, the
+ * cursor moved, or text other than a reading was typed. */
+MIRVEK_IME_API void mirvek_ime_composition_reset(mirvek_ime_composition *composition);
+
 /* Teaches `word` under the typed `key`, unless the word is blacklisted;
  * failures are ignored. */
 MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const char *word);

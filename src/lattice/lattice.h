@@ -9,7 +9,8 @@
 
 namespace mirvek {
 
-// Beams of this width are what the sentence exports have always used.
+// The beam width of decoding by word weights alone (the sentence exports);
+// readings scored by the language model keep wider beams.
 inline constexpr std::size_t kBeamWidth = 4;
 // No word covers more letters than this.
 inline constexpr std::size_t kMaxSpan = 24;

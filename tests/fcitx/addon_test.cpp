@@ -933,6 +933,18 @@ TEST_F(Composing, PicksAndWhatTheKeysDoWithThem) {
     }
 }
 
+// Fcitx5 keeps the keys of a password field from input methods; a field
+// that is only sensitive still composes, and must teach nothing.
+TEST_F(Composing, NothingTypedIntoASensitiveFieldIsLearned) {
+    auto *ic = newInputContext();
+    ic->setCapabilityFlags(fcitx::CapabilityFlag::Sensitive);
+    type(ic, "woxianghuijia");
+    EXPECT_TRUE(pick(ic, "我"));
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"我想回家"});
+    EXPECT_EQ(probe_->learned(), Strings{});
+}
+
 TEST_F(Composing, ApostrophesSeparateSyllablesAndArePunctuationOtherwise) {
     auto *ic = newInputContext();
     type(ic, "xi");

@@ -303,3 +303,66 @@ STUB_EXPORT char *mirvek_ime_compose(void *, const char *input) {
     return result(json + "]");
 }
 #endif
+
+#if STUB_SHAPE == 5
+// Compositions as the engine keeps them: the picks in order, and a commit
+// teaching each pick, the last word and the whole text as the engine does,
+// so the tests see what the addon told the composition.
+namespace {
+struct Composition {
+    void *handle;
+    std::vector<std::pair<std::string, std::string>> picks;
+};
+
+std::string trimApostrophes(const std::string &letters) {
+    const auto first = letters.find_first_not_of('\'');
+    return first == std::string::npos ? std::string()
+                                      : letters.substr(first, letters.find_last_not_of('\'') - first + 1);
+}
+
+void teach(const std::string &key, const std::string &word) {
+    if (!trimApostrophes(key).empty()) {
+        mirvek_ime_learn(nullptr, trimApostrophes(key).c_str(), word.c_str());
+    }
+}
+} // namespace
+
+STUB_EXPORT void *mirvek_ime_composition_new(void *handle) { return new Composition{handle, {}}; }
+STUB_EXPORT void mirvek_ime_composition_free(void *, void *composition) {
+    delete static_cast<Composition *>(composition);
+}
+STUB_EXPORT char *mirvek_ime_composition_compose(void *composition, const char *input) {
+    return mirvek_ime_compose(static_cast<Composition *>(composition)->handle, input);
+}
+STUB_EXPORT void mirvek_ime_composition_pick(void *composition, const char *key, const char *word) {
+    static_cast<Composition *>(composition)->picks.emplace_back(key, word);
+}
+STUB_EXPORT void mirvek_ime_composition_unpick(void *composition) {
+    auto &picks = static_cast<Composition *>(composition)->picks;
+    if (!picks.empty()) {
+        picks.pop_back();
+    }
+}
+STUB_EXPORT void mirvek_ime_composition_commit(void *composition, const char *key, const char *word, int learn) {
+    auto &picks = static_cast<Composition *>(composition)->picks;
+    callLog += "commit(" + std::string(key) + "," + (word ? word : "-") + "," + std::to_string(learn) + ");";
+    if (learn) {
+        std::string keys, text;
+        for (const auto &[k, w] : picks) {
+            teach(k, w);
+            keys += k;
+            text += w;
+        }
+        if (word) {
+            if (!picks.empty()) {
+                teach(key, word);
+            }
+            teach(keys + key, text + word);
+        }
+    }
+    picks.clear();
+}
+STUB_EXPORT void mirvek_ime_composition_reset(void *composition) {
+    static_cast<Composition *>(composition)->picks.clear();
+}
+#endif
