@@ -125,8 +125,22 @@ int classify(mirvek_ime *e, const Args &a) {
     if (a.json) {
         return print_number(code);
     }
-    static constexpr const char *kNames[] = {"empty", "pinyin", "english", "letter"};
-    std::cout << (code >= 0 && code <= 3 ? kNames[code] : "unknown") << '\n';
+    switch (code) {
+    case MIRVEK_IME_INPUT_EMPTY:
+        std::cout << "empty\n";
+        break;
+    case MIRVEK_IME_INPUT_PINYIN:
+        std::cout << "pinyin\n";
+        break;
+    case MIRVEK_IME_INPUT_ENGLISH:
+        std::cout << "english\n";
+        break;
+    case MIRVEK_IME_INPUT_LETTER:
+        std::cout << "letter\n";
+        break;
+    default:
+        std::cout << "unknown\n";
+    }
     return 0;
 }
 
@@ -139,7 +153,7 @@ int pinyin(mirvek_ime *e, const Args &a) {
 }
 
 int convert(mirvek_ime *e, const Args &a) {
-    mirvek_ime_set_script(e, a.s2t ? 1 : 2);
+    mirvek_ime_set_script(e, a.s2t ? MIRVEK_IME_SCRIPT_TRADITIONAL : MIRVEK_IME_SCRIPT_SIMPLIFIED);
     return print_text(take(mirvek_ime_to_script(e, a.text.c_str())).value_or(""), a);
 }
 

@@ -51,9 +51,9 @@ std::string bestReading(const Engine &engine, const std::string &letters) {
 
 const char *scriptLabel(int mode) {
     switch (mode) {
-    case 1:
+    case MIRVEK_IME_SCRIPT_TRADITIONAL:
         return "简→繁";
-    case 2:
+    case MIRVEK_IME_SCRIPT_SIMPLIFIED:
         return "繁→简";
     default:
         return "不转换";
@@ -311,7 +311,7 @@ void Composer::listQuery() {
             candidates_.push_back({std::move(candidate.word), candidate.length, false});
         }
     }
-    if (engine_.classify(letters_, -1) == kEnglish) {
+    if (engine_.classify(letters_, -1) == MIRVEK_IME_INPUT_ENGLISH) {
         candidates_ = {{letters_, letters_.size(), true}};
     }
 }
@@ -370,7 +370,7 @@ void Composer::listComposition() {
     if (!readsAll || !spelling) {
         candidates_.insert(candidates_.begin(), typed);
     } else if (letters_.size() > 1 && letters_.find('\'') == std::string::npos &&
-               (!spelling->complete || engine_.classify(letters_, -1) == kEnglish)) {
+               (!spelling->complete || engine_.classify(letters_, -1) == MIRVEK_IME_INPUT_ENGLISH)) {
         const auto at = std::min(options_.pageSize - 1, candidates_.size());
         candidates_.insert(candidates_.begin() + static_cast<std::ptrdiff_t>(at), typed);
     }

@@ -71,7 +71,7 @@ int Engine::classify(const std::string &text, int mode) const {
     if (handle_ && api_.classify) {
         return api_.classify(handle_, text.c_str());
     }
-    return kPinyin;
+    return MIRVEK_IME_INPUT_PINYIN;
 }
 
 std::string Engine::punct(uint32_t codePoint, bool reset) const {

@@ -46,9 +46,6 @@ struct EngineApi {
 // library does not export.
 EngineApi bindByName(const std::function<void *(const char *)> &symbol);
 
-// Classification codes of mirvek_ime_classify.
-enum Classification { kEmpty = 0, kPinyin = 1, kEnglish = 2, kSingleLetter = 3 };
-
 // One engine handle seen through the table; it owns neither.
 class Engine {
 public:

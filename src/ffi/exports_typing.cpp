@@ -1,8 +1,13 @@
 // The exports the input method calls while the user types.
 #include "ffi/boundary.h"
+#include "lang/lang.h"
 
 using namespace mirvek;
 using namespace mirvek::ffi;
+
+// The engine's classification is passed on as a number: it must be the header's.
+static_assert(lang::Empty == MIRVEK_IME_INPUT_EMPTY && lang::Pinyin == MIRVEK_IME_INPUT_PINYIN &&
+              lang::English == MIRVEK_IME_INPUT_ENGLISH && lang::SingleLetter == MIRVEK_IME_INPUT_LETTER);
 
 extern "C" {
 
@@ -30,7 +35,7 @@ MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input
     return guarded<int32_t>(0, [&]() -> int32_t {
         const auto text = arg(input);
         if (!text || handle == nullptr) {
-            return 0;
+            return MIRVEK_IME_INPUT_EMPTY;
         }
         return engine(handle)->classify_input(*text);
     });
