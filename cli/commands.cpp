@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -125,22 +127,15 @@ int classify(mirvek_ime *e, const Args &a) {
     if (a.json) {
         return print_number(code);
     }
-    switch (code) {
-    case MIRVEK_IME_INPUT_EMPTY:
-        std::cout << "empty\n";
-        break;
-    case MIRVEK_IME_INPUT_PINYIN:
-        std::cout << "pinyin\n";
-        break;
-    case MIRVEK_IME_INPUT_ENGLISH:
-        std::cout << "english\n";
-        break;
-    case MIRVEK_IME_INPUT_LETTER:
-        std::cout << "letter\n";
-        break;
-    default:
-        std::cout << "unknown\n";
-    }
+    static constexpr struct {
+        std::int32_t code;
+        const char *name;
+    } kNames[] = {{MIRVEK_IME_INPUT_EMPTY, "empty"},
+                  {MIRVEK_IME_INPUT_PINYIN, "pinyin"},
+                  {MIRVEK_IME_INPUT_ENGLISH, "english"},
+                  {MIRVEK_IME_INPUT_LETTER, "letter"}};
+    const auto *named = std::find_if(std::begin(kNames), std::end(kNames), [&](const auto &n) { return n.code == code; });
+    std::cout << (named != std::end(kNames) ? named->name : "unknown") << '\n';
     return 0;
 }
 

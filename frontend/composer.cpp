@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "frontend/syllables.h"
 
 namespace mirvek::frontend {
 
@@ -363,7 +362,7 @@ void Composer::listComposition() {
     if (typedListed) {
         return;
     }
-    const auto spelling = spellSyllables(letters_);
+    const auto spelling = engine_.spellSyllables(letters_);
     const bool readsAll = std::any_of(candidates_.begin(), candidates_.end(),
                                       [&](const Choice &c) { return c.length == letters_.size(); });
     const Choice typed{letters_, letters_.size(), true};
@@ -481,7 +480,7 @@ std::string Composer::preedit() const {
         return letters_;
     }
     const bool pinyin = !candidates_.empty() && !candidates_.front().asTyped;
-    const auto spelling = pinyin ? spellSyllables(letters_) : std::nullopt;
+    const auto spelling = pinyin ? engine_.spellSyllables(letters_) : std::nullopt;
     return pickedText() + (spelling ? spelling->text : letters_);
 }
 

@@ -38,6 +38,7 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_set_sentences", api.setSentences);
     bind(symbol, "mirvek_ime_user_remove", api.userRemove);
     bind(symbol, "mirvek_ime_add_blacklist", api.addBlacklist);
+    bind(symbol, "mirvek_ime_split_syllables", api.splitSyllables);
     return api;
 }
 
@@ -145,6 +146,19 @@ bool Engine::removeWord(const std::string &key, const std::string &word) const {
         return true;
     }
     return api_.addBlacklist && api_.addBlacklist(handle_, word.c_str(), "removed while typing") > 0;
+}
+
+std::optional<Engine::Spelling> Engine::spellSyllables(const std::string &letters) const {
+    if (!api_.splitSyllables) {
+        return std::nullopt;
+    }
+    int32_t complete = 0;
+    Spelling spelling{take(api_.splitSyllables(letters.c_str(), &complete)), complete != 0};
+    // Only empty letters spell as nothing; other letters then read as no pinyin.
+    if (spelling.text.empty() && !letters.empty()) {
+        return std::nullopt;
+    }
+    return spelling;
 }
 
 } // namespace mirvek::frontend

@@ -35,6 +35,7 @@ struct EngineApi {
     decltype(&mirvek_ime_set_sentences) setSentences = nullptr;
     decltype(&mirvek_ime_user_remove) userRemove = nullptr;
     decltype(&mirvek_ime_add_blacklist) addBlacklist = nullptr;
+    decltype(&mirvek_ime_split_syllables) splitSyllables = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -77,6 +78,13 @@ public:
     // Takes a word out of the candidates for good: forgotten when it was
     // taught under `key`, otherwise blacklisted. False when neither worked.
     bool removeWord(const std::string &key, const std::string &word) const;
+    // The letters with an apostrophe between syllables ("hui'jia"); nullopt
+    // when they read as no pinyin or the engine cannot say.
+    struct Spelling {
+        std::string text;
+        bool complete = true; // no syllable is left incomplete
+    };
+    std::optional<Spelling> spellSyllables(const std::string &letters) const;
 
 private:
     // Copies a result string and releases it; null reads as empty.

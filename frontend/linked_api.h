@@ -28,6 +28,7 @@ inline EngineApi linkedApi() {
         .setSentences = mirvek_ime_set_sentences,
         .userRemove = mirvek_ime_user_remove,
         .addBlacklist = mirvek_ime_add_blacklist,
+        .splitSyllables = mirvek_ime_split_syllables,
     };
 }
 

@@ -41,6 +41,27 @@ MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input
     });
 }
 
+MIRVEK_IME_API char *mirvek_ime_split_syllables(const char *letters, int32_t *complete) {
+    return guarded<char *>(nullptr, [&]() -> char * {
+        if (complete != nullptr) {
+            *complete = 0;
+        }
+        const auto text = arg(letters);
+        if (!text) {
+            return nullptr;
+        }
+        static const Syllables syllables;
+        const auto spelling = syllables.spell(*text);
+        if (!spelling) {
+            return text_result("");
+        }
+        if (complete != nullptr) {
+            *complete = spelling->complete ? 1 : 0;
+        }
+        return text_result(spelling->text);
+    });
+}
+
 MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *input, int mode) {
     return guarded<int32_t>(0, [&]() -> int32_t {
         const auto text = arg(input);

@@ -121,18 +121,30 @@ MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input
 /* As mirvek_ime_classify for a negative mode; otherwise mode says whether the
  * dictionary knows the text (nonzero) and no lookup is made. */
 MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *input, int mode);
+/* Letters spelt as pinyin syllables with an apostrophe between them, as an
+ * input method shows them: "woxianghuijia" gives "wo'xiang'hui'jia". The
+ * apostrophes typed stay where they are; a syllable may be left incomplete
+ * ("zhongg" gives "zhong'g", "wxhj" "w'x'h'j"); the fewest syllables win,
+ * complete ones before incomplete ones. "" when some stretch between
+ * apostrophes is no pinyin (upper case included); null for missing letters.
+ * When `complete` is not null it receives 1 when a spelling was found and
+ * leaves no syllable incomplete, else 0. Needs no handle. */
+MIRVEK_IME_API char *mirvek_ime_split_syllables(const char *letters, int32_t *complete);
 
 /* Settings of this handle; the files beside the dictionary stay as they are. */
 
+/* The names of the fuzzy-pinyin rules, separated by one space: a rule makes
+ * each of its two spellings read as the other too (z_zh: zhi as zi, zi as zhi). */
+#define MIRVEK_IME_FUZZY_RULES \
+    "z_zh c_ch s_sh an_ang en_eng in_ing un_ong ai_an ian_iang uan_uang l_n f_h r_l k_g"
 /* Replaces the fuzzy-pinyin rules read from fuzzy.txt: rule names separated by
- * commas or white space, each of z_zh c_ch s_sh an_ang en_eng in_ing un_ong
- * ai_an ian_iang uan_uang l_n f_h r_l k_g; other names are ignored and an empty
- * list turns fuzzy readings off. Returns the number of rules now in effect;
+ * commas or white space, each one of MIRVEK_IME_FUZZY_RULES; other names are
+ * ignored and an empty list turns fuzzy readings off. Returns the number of rules now in effect;
  * 0, with nothing changed, for a null handle or missing rules. fuzzy.txt
  * holds the same kind of list, a '#' beginning a comment that runs to the end
  * of its line; without the file the rules are z_zh c_ch s_sh. */
 MIRVEK_IME_API int32_t mirvek_ime_set_fuzzy(mirvek_ime *handle, const char *rules);
-/* The fuzzy rules in effect, each once in the order of the list above, so
+/* The fuzzy rules in effect, each once in the order of MIRVEK_IME_FUZZY_RULES, so
  * passing them back to mirvek_ime_set_fuzzy changes nothing: ["z_zh",...];
  * null for a null handle. */
 MIRVEK_IME_API char *mirvek_ime_fuzzy(mirvek_ime *handle);
