@@ -33,7 +33,7 @@ enum class ScriptMode {
 };
 FCITX_CONFIG_ENUM_NAME_WITH_I18N(ScriptMode, N_("None"), N_("Traditional"), N_("Simplified"));
 
-// One switch per fuzzy rule, named as the engine names the rule.
+// One switch per fuzzy rule, named as MIRVEK_IME_FUZZY_RULES names the rule.
 FCITX_CONFIGURATION(
     FuzzyConfig,
     fcitx::Option<bool> z_zh{this, "z_zh", "z ⇄ zh", true};

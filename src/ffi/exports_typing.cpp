@@ -6,8 +6,8 @@ using namespace mirvek;
 using namespace mirvek::ffi;
 
 // The engine's classification is passed on as a number: it must be the header's.
-static_assert(lang::Empty == MIRVEK_IME_INPUT_EMPTY && lang::Pinyin == MIRVEK_IME_INPUT_PINYIN &&
-              lang::English == MIRVEK_IME_INPUT_ENGLISH && lang::SingleLetter == MIRVEK_IME_INPUT_LETTER);
+static_assert(int{lang::Empty} == MIRVEK_IME_INPUT_EMPTY && int{lang::Pinyin} == MIRVEK_IME_INPUT_PINYIN &&
+              int{lang::English} == MIRVEK_IME_INPUT_ENGLISH && int{lang::SingleLetter} == MIRVEK_IME_INPUT_LETTER);
 
 extern "C" {
 

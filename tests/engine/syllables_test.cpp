@@ -163,9 +163,9 @@ TEST(Syllables, SplitForDisplay) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.letters ? c.letters : "(null)");
         int32_t complete = -1;
-        EXPECT_EQ(take(mirvek_ime_split_syllables(c.letters, &complete)), c.spelt);
+        EXPECT_EQ(test::take(mirvek_ime_split_syllables(c.letters, &complete)), c.spelt);
         EXPECT_EQ(complete, c.complete);
-        EXPECT_EQ(take(mirvek_ime_split_syllables(c.letters, nullptr)), c.spelt);
+        EXPECT_EQ(test::take(mirvek_ime_split_syllables(c.letters, nullptr)), c.spelt);
     }
 }
 

@@ -85,7 +85,7 @@ class Package(unittest.TestCase):
             self.assertNotIn("not found", libraries, program)
             loaded = [line.split()[2] for line in libraries.splitlines() if "libmirvek_ime.so.1 =>" in line]
             # The symbol table has no use for the engine.
-            expected = [] if program.endswith("mirvek_symbols") else [engine]
+            expected = [] if program.endswith("mirvek_symbols") else [os.path.realpath(engine)]
             self.assertEqual([os.path.realpath(path) for path in loaded], expected, program)
         # The command finds the dictionary installed beside the engine by itself.
         self.assertIn(os.path.join(self.root, ENGINE_HOME, "ciku.db"), run(mirvek, "--help"))
