@@ -11,7 +11,7 @@
 
 #include "../phrases.h"
 #include "../setup.h"
-#include "engine/ime_engine.h"
+#include "engine/engine.h"
 #include "util/utf8.h"
 
 namespace {
@@ -52,8 +52,8 @@ int main(int argc, char **argv) {
     const std::string dict = args.size() > 0 ? args[0] : MIRVEK_DICT_PATH;
     const std::string corpus = args.size() > 1 ? args[1] : MIRVEK_BENCH_DEV_TSV;
     const bench::ScratchDataDir scratch;
-    auto engine = ImeEngine::create(dict);
-    if (!scratch.ok() || !engine || !(*engine)->model()) {
+    auto engine = Engine::create(dict);
+    if (!scratch.ok() || !engine || !(*engine)->lexicon().model()) {
         std::fprintf(stderr, "no engine or no language model beside %s\n", dict.c_str());
         return 1;
     }
@@ -62,7 +62,7 @@ int main(int argc, char **argv) {
     for (std::size_t i = 0; i < phrases.size(); ++i) {
         for (int how = 0; how < kTypings; ++how) {
             const std::string letters = bench::typed(phrases[i], static_cast<bench::Typing>(how));
-            const auto list = (*engine)->compose(letters);
+            const auto list = (*engine)->composition().compose(letters);
             const std::string first = list.empty() ? "" : list.front().word;
             score(quality[how][i % 2], phrases[i].hanzi, first);
             if (verbose && first != phrases[i].hanzi) {

@@ -119,9 +119,9 @@ int main(int argc, char **argv) {
         mirvek_ime_free_string(mirvek_ime_query(h, in.c_str()));
     }
     std::vector<double> key_us, query_us, bare_us;
-    auto *engine = mirvek::ffi::engine(h);
-    sqlite3 *main_db = engine->store().main().get();
-    const mirvek::db::Connection *user = engine->store().user();
+    const auto &lexicon = mirvek::ffi::lexicon(h);
+    sqlite3 *main_db = lexicon.store().main().get();
+    const mirvek::db::Connection *user = lexicon.store().user();
     for (const auto &in : inputs) {
         std::vector<std::string> main_sql, user_sql;
         const auto t0 = Clock::now();

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "db/log.h"
-#include "engine/ime_engine.h"
+#include "engine/engine.h"
 #include "mirvek_ime.h"
 
 namespace mirvek::ffi {
@@ -15,7 +15,8 @@ namespace mirvek::ffi {
 // A string argument, or nullopt when it is null or not valid UTF-8.
 std::optional<std::string_view> arg(const char *s);
 
-inline ImeEngine *engine(mirvek_ime *handle) { return reinterpret_cast<ImeEngine *>(handle); }
+inline Engine *engine(mirvek_ime *handle) { return reinterpret_cast<Engine *>(handle); }
+inline Lexicon &lexicon(mirvek_ime *handle) { return engine(handle)->lexicon(); }
 
 // Runs `body`; any exception becomes `empty`, so nothing unwinds into C.
 template <class R, class F>

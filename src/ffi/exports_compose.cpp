@@ -12,7 +12,7 @@ MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input) {
         if (!text || handle == nullptr) {
             return nullptr;
         }
-        return compose_result(engine(handle)->compose(*text));
+        return compose_result(engine(handle)->composition().compose(*text));
     });
 }
 

@@ -23,7 +23,7 @@ std::int32_t clamp_count(N n) {
     return std::cmp_greater(n, kMax) ? kMax : static_cast<std::int32_t>(n);
 }
 
-char *search_json(const ImeEngine &e, std::string_view query, std::int64_t limit, std::int64_t offset) {
+char *search_json(const Lexicon &e, std::string_view query, std::int64_t limit, std::int64_t offset) {
     nlohmann::json rows = nlohmann::json::array();
     for (const SearchRow &row : e.dict_search(query, limit, offset)) {
         // Every row comes from the phrase table; the field stays for callers that read it.
@@ -38,7 +38,7 @@ std::int32_t add_to_list(mirvek_ime *handle, NameList list, const char *word, co
         if (handle == nullptr || !args) {
             return 0;
         }
-        const auto added = engine(handle)->list_add(list, args->first, args->second);
+        const auto added = lexicon(handle).list_add(list, args->first, args->second);
         return added ? clamp_count(added.value()) : 0;
     });
 }
@@ -49,7 +49,7 @@ std::int32_t remove_from_list(mirvek_ime *handle, NameList list, const char *wor
         if (handle == nullptr || !value) {
             return 0;
         }
-        const auto removed = engine(handle)->list_remove(list, *value);
+        const auto removed = lexicon(handle).list_remove(list, *value);
         return removed ? clamp_count(removed.value()) : 0;
     });
 }
@@ -60,7 +60,7 @@ char *list_json(mirvek_ime *handle, NameList list) {
             return empty_array();
         }
         nlohmann::json entries = nlohmann::json::array();
-        for (const NameListEntry &entry : engine(handle)->list_entries(list)) {
+        for (const NameListEntry &entry : lexicon(handle).list_entries(list)) {
             entries.push_back({{"reason", entry.reason}, {"value", entry.value}});
         }
         return json_result(entries);
@@ -77,7 +77,7 @@ MIRVEK_IME_API int64_t mirvek_ime_dict_count(mirvek_ime *handle, const char *que
         if (handle == nullptr || !q) {
             return 0;
         }
-        return engine(handle)->dict_count(*q);
+        return lexicon(handle).dict_count(*q);
     });
 }
 
@@ -87,7 +87,7 @@ MIRVEK_IME_API char *mirvek_ime_dict_search(mirvek_ime *handle, const char *quer
         if (handle == nullptr || !q) {
             return empty_array();
         }
-        return search_json(*engine(handle), *q, kDefaultPage, 0);
+        return search_json(lexicon(handle), *q, kDefaultPage, 0);
     });
 }
 
@@ -97,7 +97,7 @@ MIRVEK_IME_API char *mirvek_ime_dict_search_page(mirvek_ime *handle, const char 
         if (handle == nullptr || !q) {
             return empty_array();
         }
-        return search_json(*engine(handle), *q, limit < 1 ? kDefaultPage : limit, offset < 1 ? 0 : offset);
+        return search_json(lexicon(handle), *q, limit < 1 ? kDefaultPage : limit, offset < 1 ? 0 : offset);
     });
 }
 
@@ -108,7 +108,7 @@ MIRVEK_IME_API int32_t mirvek_ime_main_upsert(mirvek_ime *handle, const char *ke
         if (handle == nullptr || !args) {
             return 0;
         }
-        return engine(handle)->dict_upsert(args->first, args->second, weight) ? 1 : 0;
+        return lexicon(handle).dict_upsert(args->first, args->second, weight) ? 1 : 0;
     });
 }
 
@@ -118,7 +118,7 @@ MIRVEK_IME_API int32_t mirvek_ime_main_delete(mirvek_ime *handle, const char *ke
         if (handle == nullptr || !args) {
             return 0;
         }
-        const auto removed = engine(handle)->dict_delete(args->first, args->second);
+        const auto removed = lexicon(handle).dict_delete(args->first, args->second);
         return removed ? clamp_count(removed.value()) : 0;
     });
 }
@@ -129,7 +129,7 @@ MIRVEK_IME_API int64_t mirvek_ime_main_max_weight(mirvek_ime *handle, const char
         if (handle == nullptr || !k) {
             return 0;
         }
-        return engine(handle)->dict_max_weight(*k);
+        return lexicon(handle).dict_max_weight(*k);
     });
 }
 

@@ -28,7 +28,7 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int /*ignored*/) {
         if (!main_path) {
             return nullptr;
         }
-        auto created = ImeEngine::create(std::string(*main_path));
+        auto created = Engine::create(std::string(*main_path));
         if (!created) {
             return nullptr;
         }

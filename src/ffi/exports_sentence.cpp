@@ -24,7 +24,7 @@ MIRVEK_IME_API char *mirvek_ime_query_t9(mirvek_ime *handle, const char *digits)
         if (!text || handle == nullptr) {
             return empty_array();
         }
-        return json_result(candidates_json(engine(handle)->query_t9(*text)));
+        return json_result(candidates_json(lexicon(handle).query_t9(*text)));
     });
 }
 
@@ -34,7 +34,7 @@ MIRVEK_IME_API char *mirvek_ime_query_wubi(mirvek_ime *handle, const char *code)
         if (!text || handle == nullptr) {
             return nullptr;
         }
-        return json_result(candidates_json(engine(handle)->query_wubi(*text)));
+        return json_result(candidates_json(lexicon(handle).query_wubi(*text)));
     });
 }
 
@@ -45,7 +45,7 @@ MIRVEK_IME_API char *mirvek_ime_decode(mirvek_ime *handle, const char *input, in
             return empty_array();
         }
         nlohmann::json out = nlohmann::json::array();
-        for (const Decoded &d : engine(handle)->decode(*text, at_least_one(n))) {
+        for (const Decoded &d : lexicon(handle).decode(*text, at_least_one(n))) {
             out.push_back({{"nwords", d.nwords}, {"score", d.score}, {"sentence", d.sentence}});
         }
         return json_result(out);
@@ -62,7 +62,7 @@ MIRVEK_IME_API char *mirvek_ime_sentences(mirvek_ime *handle, const char *input,
         const auto m = static_cast<std::uint32_t>(at_least_one(min_words));
         const int asked = k > INT_MAX / 3 ? INT_MAX : 3 * k;
         nlohmann::json out = nlohmann::json::array();
-        for (const Decoded &d : engine(handle)->decode(*text, asked)) {
+        for (const Decoded &d : lexicon(handle).decode(*text, asked)) {
             if (out.size() == static_cast<std::size_t>(k)) {
                 break;
             }
@@ -80,7 +80,7 @@ MIRVEK_IME_API char *mirvek_ime_smart_sentence(mirvek_ime *handle, const char *i
         if (!text || handle == nullptr) {
             return nullptr;
         }
-        const auto decoded = engine(handle)->decode(*text, 1);
+        const auto decoded = lexicon(handle).decode(*text, 1);
         return text_result(decoded.empty() ? std::string_view() : std::string_view(decoded.front().sentence));
     });
 }
@@ -91,7 +91,7 @@ MIRVEK_IME_API char *mirvek_ime_smart_sentence_min(mirvek_ime *handle, const cha
         if (!text || handle == nullptr) {
             return text_result("");
         }
-        const auto decoded = engine(handle)->decode(*text, kSmartMinResults);
+        const auto decoded = lexicon(handle).decode(*text, kSmartMinResults);
         // Asking for several words refuses input that also reads as one word.
         const bool one_word_reading =
             std::any_of(decoded.begin(), decoded.end(), [](const Decoded &d) { return d.nwords == 1; });
@@ -110,7 +110,7 @@ MIRVEK_IME_API char *mirvek_ime_pinyin_for(mirvek_ime *handle, const char *word)
         if (!text || handle == nullptr) {
             return nullptr;
         }
-        const auto reading = engine(handle)->pinyin_for(*text);
+        const auto reading = lexicon(handle).pinyin_for(*text);
         return reading ? text_result(*reading) : nullptr;
     });
 }

@@ -15,7 +15,7 @@ MIRVEK_IME_API int32_t mirvek_ime_set_fuzzy(mirvek_ime *handle, const char *rule
         if (handle == nullptr || !names) {
             return 0;
         }
-        return static_cast<int32_t>(engine(handle)->set_fuzzy_rules(*names));
+        return static_cast<int32_t>(lexicon(handle).set_fuzzy_rules(*names));
     });
 }
 
@@ -30,7 +30,7 @@ MIRVEK_IME_API int32_t mirvek_ime_set_sentences(mirvek_ime *handle, int32_t coun
 
 MIRVEK_IME_API char *mirvek_ime_fuzzy(mirvek_ime *handle) {
     return guarded<char *>(nullptr, [&]() -> char * {
-        return handle == nullptr ? nullptr : json_result(engine(handle)->fuzzy_rule_names());
+        return handle == nullptr ? nullptr : json_result(lexicon(handle).fuzzy_rule_names());
     });
 }
 

@@ -17,7 +17,7 @@ MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input) {
         if (!text || handle == nullptr) {
             return nullptr;
         }
-        return json_result(candidates_json(engine(handle)->query(*text)));
+        return json_result(candidates_json(lexicon(handle).query(*text)));
     });
 }
 
@@ -27,7 +27,7 @@ MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const 
         if (!pair || handle == nullptr || pair->first.empty() || pair->second.empty()) {
             return;
         }
-        engine(handle)->learn(pair->first, pair->second);
+        lexicon(handle).learn(pair->first, pair->second);
     });
 }
 
@@ -37,7 +37,7 @@ MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input
         if (!text || handle == nullptr) {
             return MIRVEK_IME_INPUT_EMPTY;
         }
-        return engine(handle)->classify_input(*text);
+        return lexicon(handle).classify_input(*text);
     });
 }
 
@@ -69,9 +69,9 @@ MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *
             return 0;
         }
         if (mode < 0) {
-            return engine(handle)->classify_input(*text);
+            return lexicon(handle).classify_input(*text);
         }
-        return engine(handle)->classify_input_as(*text, mode != 0);
+        return lexicon(handle).classify_input_as(*text, mode != 0);
     });
 }
 

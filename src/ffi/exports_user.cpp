@@ -15,7 +15,7 @@ MIRVEK_IME_API int32_t mirvek_ime_user_add(mirvek_ime *handle, const char *key, 
         if (!args || handle == nullptr) {
             return 0;
         }
-        return engine(handle)->user_add(args->first, args->second) ? 1 : 0;
+        return lexicon(handle).user_add(args->first, args->second) ? 1 : 0;
     });
 }
 
@@ -25,7 +25,7 @@ MIRVEK_IME_API int32_t mirvek_ime_user_remove(mirvek_ime *handle, const char *ke
         if (!args || handle == nullptr) {
             return 0;
         }
-        const auto removed = engine(handle)->user_remove(args->first, args->second);
+        const auto removed = lexicon(handle).user_remove(args->first, args->second);
         if (!removed) {
             return 0;
         }
@@ -38,7 +38,7 @@ MIRVEK_IME_API int32_t mirvek_ime_user_clear(mirvek_ime *handle) {
         if (handle == nullptr) {
             return 0;
         }
-        return engine(handle)->user_clear() ? 1 : 0;
+        return lexicon(handle).user_clear() ? 1 : 0;
     });
 }
 
@@ -48,7 +48,7 @@ MIRVEK_IME_API char *mirvek_ime_user_list(mirvek_ime *handle) {
             return empty_array();
         }
         nlohmann::json out = nlohmann::json::array();
-        for (const UserWord &w : engine(handle)->user_words()) {
+        for (const UserWord &w : lexicon(handle).user_words()) {
             out.push_back({{"key", w.key}, {"seq", w.seq}, {"value", w.value}, {"weight", w.weight}});
         }
         return json_result(out);

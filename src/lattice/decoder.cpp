@@ -60,7 +60,7 @@ Decoder::Decoder(std::size_t kept_positions, std::size_t beam_width)
     : ring_(std::max(kept_positions, kMaxSpan + 1)), beam_width_(std::max<std::size_t>(beam_width, 1)) {}
 
 std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, WordSource &source,
-                                     const Scorer &scorer, std::size_t want, const PairBonus *pairs) {
+                                     const WordScorer &scorer, std::size_t want, const PairBonus *pairs) {
     // Resuming needs the beams every span into the first changed position
     // starts from, and they must still be in the ring.
     std::size_t resume = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The sentence decoder as a component: it walks the letter positions and
 // keeps a beam of readings at each, taking the words of every span from a
-// WordSource and their scores from a Scorer. Nothing here touches the
+// WordSource and their scores from a WordScorer. Nothing here touches the
 // dictionary, so other word lookups and other scoring models plug in.
 #include <cstddef>
 #include <string_view>
@@ -29,9 +29,9 @@ public:
 };
 
 // Scores one word placed after the readings summed up by a history.
-class Scorer {
+class WordScorer {
 public:
-    virtual ~Scorer() = default;
+    virtual ~WordScorer() = default;
     // The log-score of `word` covering `letters` letters after `before`;
     // sets `after` to the history the reading has with the word added.
     virtual double score(const History &before, const Candidate &word, std::size_t letters,
@@ -56,7 +56,7 @@ public:
 // dictionary weight, less a cost per word. Full pinyin pays more per word;
 // other input (initials, mixed) earns a bonus for a word with one character
 // per letter, which is what an abbreviation is.
-class WordWeightScorer final : public Scorer {
+class WordWeightScorer final : public WordScorer {
 public:
     explicit WordWeightScorer(bool full_pinyin) : full_pinyin_(full_pinyin) {}
     double score(const History &before, const Candidate &word, std::size_t letters, History &after) const override;
@@ -80,7 +80,7 @@ public:
     // taken from the previous call when it kept them: the caller vouches that
     // every span ending there has the same words and scores as then.
     // `pairs`, when given, adds its bonus to each pair of neighbouring words.
-    std::vector<Decoded> decode(std::size_t length, std::size_t unchanged, WordSource &source, const Scorer &scorer,
+    std::vector<Decoded> decode(std::size_t length, std::size_t unchanged, WordSource &source, const WordScorer &scorer,
                                 std::size_t want, const PairBonus *pairs = nullptr);
 
     // Forgets the kept beams: the next call decodes from the start.

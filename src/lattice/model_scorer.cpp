@@ -40,6 +40,16 @@ std::optional<lm::WordId> ModelScorer::find(const std::string &text) const {
     return last_id_;
 }
 
+void ModelScorer::follow(const std::vector<std::string> &words) {
+    lm::State state = sentence_begin_;
+    for (const std::string &word : words) {
+        lm::State next;
+        scorer_.score(state, find(word), 0, next);
+        state = next;
+    }
+    start_ = words.empty() ? History{} : history_of(state);
+}
+
 double ModelScorer::score(const History &before, const Candidate &word, std::size_t letters, History &after) const {
     lm::State next;
     double score = scorer_.score(state_of(before, sentence_begin_), find(word.text), word.weight, next);

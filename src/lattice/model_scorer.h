@@ -1,10 +1,11 @@
 #pragma once
-// The decoder's Scorer over the word n-gram model: each path's History holds
+// The decoder's WordScorer over the word n-gram model: each path's History holds
 // the model's context, so paths the model would continue differently stay
 // apart in the beam.
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "lattice/decoder.h"
 #include "lm/scorer.h"
@@ -20,11 +21,15 @@ struct ModelScorerWeights {
 // Remembers the words it has looked up in the model, in `ids` when given (a
 // caller that decodes again and again keeps them from one call to the next;
 // they hold as long as the model does), else for its own lifetime.
-class ModelScorer final : public Scorer {
+class ModelScorer final : public WordScorer {
 public:
     using WordIds = std::unordered_map<std::string, std::optional<lm::WordId>>;
     ModelScorer(const lm::Model &model, bool full_pinyin, const ModelScorerWeights &weights, WordIds *ids = nullptr);
     double score(const History &before, const Candidate &word, std::size_t letters, History &after) const override;
+    // Readings start after `words`, the text just before the input, instead
+    // of at the start of a sentence.
+    void follow(const std::vector<std::string> &words);
+    History start() const override { return start_; }
 
     // The model's context a History stands for; the empty History is the
     // start of a sentence.
@@ -37,6 +42,7 @@ private:
 
     lm::Scorer scorer_;
     lm::State sentence_begin_;
+    History start_;
     bool full_pinyin_;
     ModelScorerWeights weights_;
     mutable WordIds own_ids_;

@@ -1,5 +1,5 @@
 // Keypad digit codes and Wubi codes.
-#include "engine/ime_engine.h"
+#include "lexicon/lexicon.h"
 #include "fixture.h"
 
 namespace mirvek::test {
@@ -9,11 +9,11 @@ class Codes : public DictFixture {
 protected:
     void SetUp() override {
         DictFixture::SetUp();
-        auto created = ImeEngine::create(dict_path().string());
+        auto created = Lexicon::create(dict_path().string());
         ASSERT_TRUE(created) << created.error();
         engine_ = std::move(created.value());
     }
-    std::unique_ptr<ImeEngine> engine_;
+    std::unique_ptr<Lexicon> engine_;
 };
 
 TEST_F(Codes, T9OrdersExactAndPrefixMatchesByWeight) {

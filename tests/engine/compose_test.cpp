@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 #include "shown.h"
-#include "engine/compose.h"
+#include "compose/composition.h"
 #include "lm/build.h"
 #include "mirvek_ime.h"
 

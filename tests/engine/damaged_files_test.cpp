@@ -293,7 +293,7 @@ TEST_F(DamagedFiles, ConfigurationFilesWithBrokenText) {
         write_file(dict_dir() / "traditional.txt", c.traditional);
         auto handle = load_quietly(dict_path());
         ASSERT_NE(handle->h, nullptr);
-        EXPECT_EQ(ffi::engine(handle->h)->fuzzy_rule_names(), c.rules);
+        EXPECT_EQ(ffi::lexicon(handle->h).fuzzy_rule_names(), c.rules);
         EXPECT_EQ(mirvek_ime_script(handle->h), c.mode);
         EXPECT_EQ(words(mirvek_ime_query(handle->h, "nihao"))[0], "你好");
         EXPECT_EQ(words(mirvek_ime_query(handle->h, "zhongguo"))[0], "中国");
@@ -305,7 +305,7 @@ TEST_F(DamagedFiles, ConfigurationFilesWithBrokenText) {
     fs::create_directory(dict_dir() / "traditional.txt");
     auto handle = load_quietly(dict_path());
     ASSERT_NE(handle->h, nullptr);
-    EXPECT_EQ(ffi::engine(handle->h)->fuzzy_rule_names(), (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
+    EXPECT_EQ(ffi::lexicon(handle->h).fuzzy_rule_names(), (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
     EXPECT_EQ(mirvek_ime_script(handle->h), 0);
 }
 

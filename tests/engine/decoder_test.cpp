@@ -34,7 +34,7 @@ private:
 // The weight is the score; a word after the word whose weight is in
 // `bonus_after` earns the bonus. The history holds the last word's weight,
 // as an n-gram model would hold its id.
-class PairScorer final : public Scorer {
+class PairScorer final : public WordScorer {
 public:
     PairScorer(std::int64_t first, std::int64_t second, double bonus) : first_(first), second_(second), bonus_(bonus) {}
     double score(const History &before, const Candidate &word, std::size_t, History &after) const override {

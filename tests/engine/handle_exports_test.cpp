@@ -97,13 +97,13 @@ TEST_F(HandleFixture, FuzzyRulesFile) {
         mirvek_ime *h = nullptr;
         EXPECT_EQ(load_log(&h), c.log);
         ASSERT_NE(h, nullptr);
-        EXPECT_EQ(ffi::engine(h)->fuzzy_rule_names(), c.rules);
+        EXPECT_EQ(ffi::lexicon(h).fuzzy_rule_names(), c.rules);
         mirvek_ime_free(h);
     }
     fs::remove(dict_dir() / "fuzzy.txt");
     mirvek_ime *h = nullptr;
     EXPECT_EQ(load_log(&h), "");
-    EXPECT_EQ(ffi::engine(h)->fuzzy_rule_names(), (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
+    EXPECT_EQ(ffi::lexicon(h).fuzzy_rule_names(), (std::vector<std::string>{"z_zh", "c_ch", "s_sh"}));
     mirvek_ime_free(h);
 }
 

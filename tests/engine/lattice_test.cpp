@@ -1,7 +1,7 @@
 // Sentence decoding: the beam, the words of one span, and whole readings.
 #include <cmath>
 
-#include "engine/ime_engine.h"
+#include "lexicon/lexicon.h"
 #include "fixture.h"
 #include "lattice/lattice.h"
 
@@ -81,13 +81,13 @@ INSERT INTO pinyin VALUES ('ge','个',1,'g'), ('ge','各',2,'g'), ('ge','哥',3,
   ('ge','格',5,'g'), ('ge','隔',6,'g'), ('ge','革',7,'g'), ('ge','葛',8,'g'), ('ge','戈',9,'g'),
   ('ge','阁',10,'g'), ('ge','鸽',11,'g'), ('ge','搁',12,'g'), ('ge','胳',13,'g'), ('ge','疙',14,'g');
 )sql");
-        auto created = ImeEngine::create(dict_path().string());
+        auto created = Lexicon::create(dict_path().string());
         ASSERT_TRUE(created) << created.error();
         engine_ = std::move(created.value());
     }
     std::vector<Candidate> span(std::string_view text) const { return engine_->span_hits(text, 0, text.size()); }
 
-    std::unique_ptr<ImeEngine> engine_;
+    std::unique_ptr<Lexicon> engine_;
 };
 
 TEST_F(Decoding, SpanHitsFollowLengthAndReadingRules) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../engine/fixture.h"
-#include "engine/ime_engine.h"
+#include "lexicon/lexicon.h"
 #include "kenlm_trie.h"
 #include "lm/build.h"
 #include "lm/format.h"
@@ -280,13 +280,13 @@ TEST_F(LanguageModelTest, TheEngineOpensTheModelBesideItsDictionaryOrGoesOnWitho
     ScopedEnv data_env("MIRVEK_IME_DATA", (dir_ / "user").string());
     model();  // writes ciku.lm beside ciku.db
     {
-        auto engine = ImeEngine::create(dict.string());
+        auto engine = Lexicon::create(dict.string());
         ASSERT_TRUE(engine);
         ASSERT_TRUE((*engine)->model());
         EXPECT_TRUE((*engine)->model()->find("回家"));
     }
     write_file(dir_ / "ciku.lm", "damaged");
-    auto engine = ImeEngine::create(dict.string());
+    auto engine = Lexicon::create(dict.string());
     ASSERT_TRUE(engine);
     EXPECT_FALSE((*engine)->model());
     EXPECT_FALSE((*engine)->query("nihao").empty());

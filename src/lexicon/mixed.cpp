@@ -1,7 +1,7 @@
 // Multi-character words for readings that are not plain full pinyin of the
 // whole input: abbreviations (zg), an initial plus full pinyin (zguo) and
 // reading prefixes (zhongg).
-#include "engine/ime_engine.h"
+#include "lexicon/lexicon.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -22,7 +22,7 @@ void add_words(CandidateMap &map, std::span<const Candidate> found) {
 
 } // namespace
 
-std::vector<Candidate> ImeEngine::query_phrase_mixed(std::string_view input, const Candidates &abbreviations) const {
+std::vector<Candidate> Lexicon::query_phrase_mixed(std::string_view input, const Candidates &abbreviations) const {
     if (input.size() < 2) {
         return {};
     }

@@ -1,6 +1,8 @@
 #pragma once
-// One engine handle's whole state and its operations. A handle is used by one
-// thread at a time; only the punctuation state has a lock of its own.
+// Everything the compositions of one engine handle share: the dictionary and
+// the user's words, the language model, the fuzzy rules, and the answers
+// found in them, kept for as long as what they depend on stays the same.
+// Used by one thread at a time, as its handle is.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,30 +12,47 @@
 #include <vector>
 
 #include "db/ciku_db.h"
-#include "engine/candidates.h"
-#include "engine/compose.h"
 #include "lattice/lattice.h"
+#include "lexicon/candidates.h"
+#include "lexicon/shared_answers.h"
 #include "lm/model.h"
-#include "punct/punct.h"
 #include "syllable/syllables.h"
 #include "util/result.h"
 
 namespace mirvek {
 
-class ImeEngine {
+// Where the words ending at one position of letters typed as initials and
+// syllables mixed may begin: wherever a run of whole syllables and initials
+// reaching that position can start, at most kMaxSpan letters back and never
+// before `not_before` (an apostrophe the user typed).
+class MixedStarts {
 public:
-    // Opens the store for the main dictionary at `main_path` and reads the
-    // fuzzy rules and the script mode from the files beside it.
-    static Result<std::unique_ptr<ImeEngine>> create(const std::string &main_path);
+    MixedStarts() = default;
+    MixedStarts(const Syllables &syllables, std::string_view letters, std::size_t end, std::size_t not_before = 0);
+    bool admits(std::size_t begin) const { return begin >= first_ && viable_[begin - first_] != 0; }
+
+private:
+    std::size_t first_ = 0;
+    std::vector<char> viable_;
+};
+
+class Lexicon {
+public:
+    // What a word the user taught weighs against the dictionary's words.
+    static constexpr std::int64_t kTaughtWordWeight = 100000;
+    // How many words a span of the sentence lattice takes: more for spans of
+    // one or two letters, whose words are many and short.
+    static constexpr std::int64_t kShortSpanWords = 12;
+    static constexpr std::int64_t kSpanWords = 6;
+
+    // Opens the store for the main dictionary at `main_path`, the model and
+    // the fuzzy rules beside it.
+    static Result<std::unique_ptr<Lexicon>> create(const std::string &main_path);
 
     // Replaces the fuzzy rules with the known rule names of a list separated
     // by commas or white space, each once in the rule table's order; returns
     // how many were taken. fuzzy.txt is read the same way.
     std::size_t set_fuzzy_rules(std::string_view names);
-    // How many readings of the whole input compose offers as sentences,
-    // clamped to [1, kMaxSentenceReadings]; returns the count now in effect.
-    static constexpr std::size_t kMaxSentenceReadings = 3;
-    std::size_t set_sentence_readings(std::size_t count);
 
     // Pinyin candidates for typed letters, ranked for display.
     std::vector<Candidate> query(std::string_view input) const;
@@ -53,10 +72,6 @@ public:
     // or, without a count, as initials and syllables mixed.
     std::vector<Candidate> span_words(std::string_view span, std::optional<std::size_t> syllable_count) const;
     std::vector<Decoded> decode(std::string_view input, int n) const;
-    // Candidates for a whole input typed so far, best first: the sentence
-    // reading, words reading all of it, words reading a leading part. Reuses
-    // what the previous call on this handle looked up and decoded.
-    std::vector<ComposeCandidate> compose(std::string_view input);
 
     std::vector<Candidate> query_t9(std::string_view digits) const;
     std::vector<Candidate> query_wubi(std::string_view code) const;
@@ -99,37 +114,42 @@ public:
     }
     std::int64_t dict_max_weight(std::string_view key) const { return db.dict_max_weight(key); }
 
-    std::string to_script(std::string_view text) const;
-    std::uint8_t current_script() const { return script_mode; }
-    // Any mode but 1 and 2 means no conversion.
-    void set_script(int mode);
-    std::uint8_t cycle_script();
-
-    std::optional<std::string> punct_map(char32_t code_point, bool reset) { return punct.map(code_point, reset); }
-    void punct_reset() { punct.reset(); }
-
     const std::vector<std::string> &fuzzy_rule_names() const { return fuzzy_rules; }
     // The other syllables the enabled fuzzy rules let `syllable` stand for,
     // each one rule away from it, in rule order.
     std::vector<std::string> fuzzy_variants(std::string_view syllable) const;
     // Read-only view of the store, for tools that watch its statements.
     const CikuDb &store() const { return db; }
+    const Syllables &syllable_inventory() const { return syllables; }
     // The sentence model beside the dictionary; null when there is none.
     const lm::Model *model() const { return language_model ? &*language_model : nullptr; }
+    // Replaces the model; the answers found with the old one are dropped.
+    void set_language_model(std::optional<lm::Model> model);
+
+    // The answers compositions share, first checked against the databases:
+    // call once per keystroke, inside the snapshot the keystroke reads.
+    SharedAnswers &shared_answers();
+    // Changes whenever shared answers are dropped: a lattice decoded under
+    // another generation may hold words that are no longer there.
+    std::uint64_t answers_generation() const { return generation_; }
+    // The query's words and the taught words for `letters`, remembered.
+    const LettersReading &reading_of(std::string_view letters);
+    // The blacklisted words, read once per change of the databases.
+    const std::unordered_set<std::string> &blacklist();
+    // fuzzy_variants, remembered.
+    const std::vector<std::string> &variants_of(const std::string &syllable);
+    // Whether the dictionary holds `letters` as the last query found it,
+    // for the classification that follows a keystroke.
+    void note_dictionary_hit(std::string_view letters, bool hit);
 
 private:
-    explicit ImeEngine(CikuDb store) : db(std::move(store)) {}
-    void load_config(const std::string &main_path);
+    explicit Lexicon(CikuDb store) : db(std::move(store)) {}
+    void load_fuzzy_rules(const std::string &main_path);
 
     Syllables syllables;
     std::vector<std::string> fuzzy_rules;
-    std::size_t sentence_readings = 1;
     CikuDb db;
     std::optional<lm::Model> language_model;  // absent: sentences are scored by word weights alone
-    // Replaces the model; what compose decoded with the old one is dropped.
-    void set_language_model(std::optional<lm::Model> model);
-    PunctState punct;
-    std::uint8_t script_mode = 0;
     // Whether the dictionary knows the last typed letters, as the query
     // found it, so the classification asked for right after needs no lookup
     // of its own. Valid while the main dictionary's data version is unchanged.
@@ -140,11 +160,9 @@ private:
     };
     mutable DictionaryHit last_hit;
 
-    // The query's words and the taught words for `letters`, remembered.
-    const ComposeMemory::Reading &reading_of(std::string_view letters);
-    // The blacklisted words, read once per change of the databases.
-    const std::unordered_set<std::string> &compose_blacklist();
-    ComposeMemory compose_memory_;
+    SharedAnswers answers_;
+    CikuDb::DataStamp answers_stamp_;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace mirvek

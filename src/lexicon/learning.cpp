@@ -1,7 +1,7 @@
 // Teaching words and steering candidates with the word blacklist and whitelist.
 #include <algorithm>
 
-#include "engine/ime_engine.h"
+#include "lexicon/lexicon.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -14,7 +14,7 @@ constexpr std::size_t kMaxWordChars = 4;
 constexpr std::int64_t kWordCheckLimit = 50;
 } // namespace
 
-void ImeEngine::learn(std::string_view key, std::string_view word) const {
+void Lexicon::learn(std::string_view key, std::string_view word) const {
     // What the user removed stays removed: neither the word nor a pair with
     // it in is learned again from a commit.
     const std::vector<std::string> words = committed_words(key, word);
@@ -34,7 +34,7 @@ void ImeEngine::learn(std::string_view key, std::string_view word) const {
     (void)db.add_user_pairs(pairs);
 }
 
-std::vector<std::string> ImeEngine::committed_words(std::string_view key, std::string_view text) const {
+std::vector<std::string> Lexicon::committed_words(std::string_view key, std::string_view text) const {
     const std::vector<char32_t> chars = utf8::decode(text);
     if (chars.size() < 2 || chars.size() > kMaxSplitChars) {
         return {};
@@ -72,7 +72,7 @@ std::vector<std::string> ImeEngine::committed_words(std::string_view key, std::s
     return words;
 }
 
-Status ImeEngine::user_add(std::string_view key, std::string_view word) const {
+Status Lexicon::user_add(std::string_view key, std::string_view word) const {
     // The store's add quietly does nothing without a user database; a caller
     // asking to teach a word must not be told it was kept.
     if (db.user() == nullptr) {
@@ -81,11 +81,11 @@ Status ImeEngine::user_add(std::string_view key, std::string_view word) const {
     return db.add_user_word(key, word);
 }
 
-Result<std::int64_t> ImeEngine::user_remove(std::string_view key, std::string_view word) const {
+Result<std::int64_t> Lexicon::user_remove(std::string_view key, std::string_view word) const {
     return db.remove_user_word(key, word);
 }
 
-Status ImeEngine::user_clear() const { return db.clear_user_words(); }
+Status Lexicon::user_clear() const { return db.clear_user_words(); }
 
 CandidateMap apply_lists(CandidateMap map, const ListedWords &listed) {
     CandidateMap result;
@@ -109,7 +109,7 @@ std::vector<std::string_view> texts_of(const CandidateMap &map) {
     return texts;
 }
 
-CandidateMap ImeEngine::apply_blacklist_whitelist(CandidateMap map) const {
+CandidateMap Lexicon::apply_blacklist_whitelist(CandidateMap map) const {
     const ListedWords listed = db.listed_among(texts_of(map));
     return apply_lists(std::move(map), listed);
 }

@@ -2,7 +2,7 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "engine/ime_engine.h"
+#include "lexicon/lexicon.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -41,7 +41,7 @@ std::string lower_case(std::string_view text) {
 
 } // namespace
 
-std::vector<Candidate> ImeEngine::query_t9(std::string_view digits) const {
+std::vector<Candidate> Lexicon::query_t9(std::string_view digits) const {
     if (digits.empty()) {
         return {};
     }
@@ -56,7 +56,7 @@ std::vector<Candidate> ImeEngine::query_t9(std::string_view digits) const {
     return out;
 }
 
-std::vector<Candidate> ImeEngine::query_wubi(std::string_view code) const {
+std::vector<Candidate> Lexicon::query_wubi(std::string_view code) const {
     const std::string normalised = lower_case(utf8::trim(code));
     if (normalised.empty()) {
         return {};

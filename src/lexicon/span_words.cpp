@@ -1,7 +1,8 @@
 // The words that can cover one span of the letters being decoded.
-#include "engine/ime_engine.h"
+#include "lexicon/lexicon.h"
 #include "util/utf8.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -46,13 +47,16 @@ std::optional<std::pair<std::string, std::string>> mixed_pattern(const Syllables
     return std::pair{jp, pattern};
 }
 
-constexpr std::int64_t kShortSpanLimit = 12; // spans of one or two letters
-constexpr std::int64_t kSpanLimit = 6;
 constexpr std::int64_t kSpanPrefixLimit = 6;
 constexpr std::int64_t kInitialLimit = 12;
 } // namespace
 
-std::vector<Candidate> ImeEngine::span_hits(std::string_view input, std::size_t start, std::size_t end) const {
+MixedStarts::MixedStarts(const Syllables &syllables, std::string_view letters, std::size_t end,
+                         std::size_t not_before)
+    : first_(std::max(end > kMaxSpan ? end - kMaxSpan : 0, not_before)),
+      viable_(syllables.mixed_viable_starts(letters.substr(first_, end - first_))) {}
+
+std::vector<Candidate> Lexicon::span_hits(std::string_view input, std::size_t start, std::size_t end) const {
     if (start >= end || end > input.size()) {
         return {};
     }
@@ -61,8 +65,8 @@ std::vector<Candidate> ImeEngine::span_hits(std::string_view input, std::size_t 
     return span_words(span, split ? std::optional(split->size()) : std::nullopt);
 }
 
-std::vector<Candidate> ImeEngine::span_words(std::string_view span, std::optional<std::size_t> syllable_count) const {
-    const std::int64_t limit = span.size() < 3 ? kShortSpanLimit : kSpanLimit;
+std::vector<Candidate> Lexicon::span_words(std::string_view span, std::optional<std::size_t> syllable_count) const {
+    const std::int64_t limit = span.size() < 3 ? kShortSpanWords : kSpanWords;
     // An unsegmentable span (an abbreviation, say) may stand for one
     // character per letter.
     const std::size_t longest = syllable_count ? *syllable_count : syllables.most_pieces(span);

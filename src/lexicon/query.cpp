@@ -3,8 +3,8 @@
 #include <array>
 #include <unordered_set>
 
-#include "engine/ime_engine.h"
 #include "ffi/mirvek_ime.h"
+#include "lexicon/lexicon.h"
 #include "lang/lang.h"
 #include "util/utf8.h"
 
@@ -19,7 +19,6 @@ constexpr std::int64_t kExactLimit = 10;
 constexpr std::int64_t kHeadLimit = 20;
 // The abbreviation lookup serves the mixed stage (20) and the exact stage (10).
 constexpr std::int64_t kAbbreviationFetch = 20;
-constexpr std::int64_t kUserWordWeight = 100000;
 constexpr std::size_t kPlainShare = 40;
 constexpr std::size_t kFuzzyShare = 10;
 constexpr std::size_t kResultLength = 50;
@@ -189,7 +188,7 @@ std::vector<Candidate> apply_user_data(Pool &pool, const CikuDb &db, std::string
     for (LearnedWord &w : learned) {
         if (!listed.blacklisted.count(w.value)) {
             pool.words.erase(w.value);
-            taught.push_back({std::move(w.value), kUserWordWeight});
+            taught.push_back({std::move(w.value), Lexicon::kTaughtWordWeight});
         }
     }
     return taught;
@@ -252,7 +251,7 @@ std::vector<Candidate> first_syllable_fallback(const CikuDb &db, std::string_vie
 
 } // namespace
 
-std::size_t ImeEngine::set_fuzzy_rules(std::string_view names) {
+std::size_t Lexicon::set_fuzzy_rules(std::string_view names) {
     std::array<bool, kFuzzyRules.size()> named{};
     const auto take = [&](std::string_view name) {
         if (const FuzzyRule *rule = find_fuzzy_rule(name)) {
@@ -281,17 +280,20 @@ std::size_t ImeEngine::set_fuzzy_rules(std::string_view names) {
     }
     fuzzy_rules = std::move(rules);
     // Remembered readings were found under the old rules.
-    compose_memory_.clear();
+    answers_.spans.clear();
+    answers_.readings.clear();
+    answers_.variants.clear();
+    ++generation_;
     return fuzzy_rules.size();
 }
 
-std::vector<std::string> ImeEngine::fuzzy_variants(std::string_view syllable) const {
+std::vector<std::string> Lexicon::fuzzy_variants(std::string_view syllable) const {
     std::vector<std::string> readings = fuzzy_readings(syllables, fuzzy_rules, syllable);
     readings.erase(readings.begin());
     return readings;
 }
 
-std::vector<Candidate> ImeEngine::query(std::string_view input) const {
+std::vector<Candidate> Lexicon::query(std::string_view input) const {
     const CikuDb::Snapshot snapshot(db);
     std::vector<Candidate> words = query_words(input);
     if (!words.empty() || utf8::char_count(input) == 1) {
@@ -300,7 +302,7 @@ std::vector<Candidate> ImeEngine::query(std::string_view input) const {
     return first_syllable_fallback(db, input, syllables.segment(input));
 }
 
-std::vector<Candidate> ImeEngine::query_words(std::string_view input) const {
+std::vector<Candidate> Lexicon::query_words(std::string_view input) const {
     const CikuDb::Snapshot snapshot(db);
     // One typed letter: the best characters beginning with it, and words
     // stored under exactly that letter.
@@ -329,7 +331,7 @@ std::vector<Candidate> ImeEngine::query_words(std::string_view input) const {
     return assemble(std::move(taught), ranked(pool), pool.fuzzy_only);
 }
 
-std::int32_t ImeEngine::classify_input(std::string_view text) const {
+std::int32_t Lexicon::classify_input(std::string_view text) const {
     // Most inputs are decided by their letters alone; only the rest need to
     // know whether the dictionary has them.
     const std::int32_t unknown = lang::decide(syllables, text, false);
@@ -353,7 +355,7 @@ std::int32_t ImeEngine::classify_input(std::string_view text) const {
     return lang::decide(syllables, text, hit);
 }
 
-std::int32_t ImeEngine::classify_input_as(std::string_view text, bool has_dictionary_hit) const {
+std::int32_t Lexicon::classify_input_as(std::string_view text, bool has_dictionary_hit) const {
     return lang::decide(syllables, text, has_dictionary_hit);
 }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/ime_engine.h"
 #include "lattice/decoder.h"
+#include "lexicon/lexicon.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -31,8 +31,8 @@ std::optional<std::string> normalise(std::string_view input) {
 // input anywhere a run of whole syllables and initials can start.
 class WholeInputSource final : public WordSource {
 public:
-    WholeInputSource(const ImeEngine &engine, const Syllables &syllables, const CikuDb &db, std::string_view letters)
-        : engine_(engine), syllables_(syllables), snapshot_(db.main()), letters_(letters) {
+    WholeInputSource(const Lexicon &lexicon, const Syllables &syllables, const CikuDb &db, std::string_view letters)
+        : lexicon_(lexicon), syllables_(syllables), snapshot_(db.main()), letters_(letters) {
         if (const auto split = syllables.segment_full(letters)) {
             boundary_.assign(letters.size() + 1, 0);
             std::size_t pos = 0;
@@ -58,8 +58,7 @@ public:
         }
         // Whole syllables and initials: this also admits every span that
         // splits into whole syllables alone.
-        first_ = end > kMaxSpan ? end - kMaxSpan : 0;
-        viable_ = syllables_.mixed_viable_starts(letters_.substr(first_, end - first_));
+        starts_ = MixedStarts(syllables_, letters_, end);
         return true;
     }
 
@@ -67,26 +66,25 @@ public:
         hits_.clear();
         // A run of whole syllables of the full split always splits itself,
         // so full pinyin needs no check.
-        if (full_pinyin() ? boundary_[begin] != 0 : viable_[begin - first_] != 0) {
-            hits_ = engine_.span_hits(letters_, begin, end);
+        if (full_pinyin() ? boundary_[begin] != 0 : starts_.admits(begin)) {
+            hits_ = lexicon_.span_hits(letters_, begin, end);
         }
         return hits_;
     }
 
 private:
-    const ImeEngine &engine_;
+    const Lexicon &lexicon_;
     const Syllables &syllables_;
     db::ReadTransaction snapshot_;
     std::string_view letters_;
     std::vector<char> boundary_;
-    std::size_t first_ = 0;
-    std::vector<char> viable_;
+    MixedStarts starts_;
     std::vector<Candidate> hits_;
 };
 
 } // namespace
 
-std::vector<Decoded> ImeEngine::decode(std::string_view input, int n) const {
+std::vector<Decoded> Lexicon::decode(std::string_view input, int n) const {
     const std::optional<std::string> normalised = normalise(input);
     if (!normalised) {
         return {};
