@@ -55,15 +55,15 @@ std::optional<std::string> text_problem(const Args &a) {
 std::optional<std::string> dictionary_problem(const std::string &path) {
     const std::string named = "'" + path + "'";
     switch (mirvek_ime_check_dict(path.c_str())) {
-    case 0:
+    case MIRVEK_IME_DICT_USABLE:
         return std::nullopt;
-    case 1:
+    case MIRVEK_IME_DICT_UNREADABLE:
         return "cannot read the dictionary " + named + ": missing, not a file, or not readable";
-    case 2:
+    case MIRVEK_IME_DICT_NOT_SQLITE:
         return named + " is not a Mirvek dictionary (not an SQLite database)";
-    case 3:
+    case MIRVEK_IME_DICT_DAMAGED:
         return "the dictionary " + named + " is damaged (cut short or unreadable)";
-    case 4:
+    case MIRVEK_IME_DICT_NO_TABLES:
         return named + " is not a Mirvek dictionary (none of the tables phrase, pinyin, wubi86, t9)";
     default:
         return "the dictionary " + named + " has a table without the columns the engine reads";
@@ -85,8 +85,8 @@ std::optional<std::string> dictionary_key_problem(mirvek_ime *e, std::string_vie
     // Without a dictionary hit the engine calls letters pinyin only when they
     // split into syllables; it calls any single letter a letter, and of those
     // only a, e and o are syllables.
-    const bool syllables =
-        letters && (k.size() == 1 ? k.find_first_of("aeo") == 0 : mirvek_ime_classify_with(e, k.c_str(), 0) == 1);
+    const bool syllables = letters && (k.size() == 1 ? k.find_first_of("aeo") == 0
+                                                     : mirvek_ime_classify_with(e, k.c_str(), 0) == MIRVEK_IME_INPUT_PINYIN);
     if (!syllables) {
         return "the key '" + k + "' is not full pinyin: lower-case syllables run together, such as nihao";
     }

@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -125,8 +127,15 @@ int classify(mirvek_ime *e, const Args &a) {
     if (a.json) {
         return print_number(code);
     }
-    static constexpr const char *kNames[] = {"empty", "pinyin", "english", "letter"};
-    std::cout << (code >= 0 && code <= 3 ? kNames[code] : "unknown") << '\n';
+    static constexpr struct {
+        std::int32_t code;
+        const char *name;
+    } kNames[] = {{MIRVEK_IME_INPUT_EMPTY, "empty"},
+                  {MIRVEK_IME_INPUT_PINYIN, "pinyin"},
+                  {MIRVEK_IME_INPUT_ENGLISH, "english"},
+                  {MIRVEK_IME_INPUT_LETTER, "letter"}};
+    const auto *named = std::find_if(std::begin(kNames), std::end(kNames), [&](const auto &n) { return n.code == code; });
+    std::cout << (named != std::end(kNames) ? named->name : "unknown") << '\n';
     return 0;
 }
 
@@ -139,7 +148,7 @@ int pinyin(mirvek_ime *e, const Args &a) {
 }
 
 int convert(mirvek_ime *e, const Args &a) {
-    mirvek_ime_set_script(e, a.s2t ? 1 : 2);
+    mirvek_ime_set_script(e, a.s2t ? MIRVEK_IME_SCRIPT_TRADITIONAL : MIRVEK_IME_SCRIPT_SIMPLIFIED);
     return print_text(take(mirvek_ime_to_script(e, a.text.c_str())).value_or(""), a);
 }
 

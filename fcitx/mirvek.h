@@ -17,7 +17,7 @@
 #include <fcitx/userinterfacemanager.h>
 
 #include "frontend/composer.h"
-#include "mirvekengine.h"
+#include "enginelibrary.h"
 #include "settings/mirvekconfig.h"
 
 namespace mirvek {
@@ -83,7 +83,7 @@ private:
                      const std::string &program);
 
     fcitx::Instance *instance_;
-    MirvekEngine engine_;
+    EngineLibrary engine_;
     MirvekConfig config_;
     frontend::Options options_;
     fcitx::FactoryFor<MirvekState> factory_{[this](fcitx::InputContext &) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "frontend/syllables.h"
 
 namespace mirvek::frontend {
 
@@ -46,9 +45,9 @@ std::string bestReading(const Engine &engine, const std::string &letters) {
 
 const char *scriptLabel(int mode) {
     switch (mode) {
-    case 1:
+    case MIRVEK_IME_SCRIPT_TRADITIONAL:
         return "简→繁";
-    case 2:
+    case MIRVEK_IME_SCRIPT_SIMPLIFIED:
         return "繁→简";
     default:
         return "不转换";
@@ -315,7 +314,7 @@ void Composer::listQuery() {
             candidates_.push_back({std::move(candidate.word), candidate.length, false});
         }
     }
-    if (engine_.classify(letters_, -1) == kEnglish) {
+    if (engine_.classify(letters_, -1) == MIRVEK_IME_INPUT_ENGLISH) {
         candidates_ = {{letters_, letters_.size(), true}};
     }
 }
@@ -367,14 +366,14 @@ void Composer::listComposition() {
     if (typedListed) {
         return;
     }
-    const auto spelling = spellSyllables(letters_);
+    const auto spelling = engine_.spellSyllables(letters_);
     const bool readsAll = std::any_of(candidates_.begin(), candidates_.end(),
                                       [&](const Choice &c) { return c.length == letters_.size(); });
     const Choice typed{letters_, letters_.size(), true};
     if (!readsAll || !spelling) {
         candidates_.insert(candidates_.begin(), typed);
     } else if (letters_.size() > 1 && letters_.find('\'') == std::string::npos &&
-               (!spelling->complete || engine_.classify(letters_, -1) == kEnglish)) {
+               (!spelling->complete || engine_.classify(letters_, -1) == MIRVEK_IME_INPUT_ENGLISH)) {
         const auto at = std::min(options_.pageSize - 1, candidates_.size());
         candidates_.insert(candidates_.begin() + static_cast<std::ptrdiff_t>(at), typed);
     }
@@ -459,7 +458,7 @@ std::string Composer::preedit() const {
         return letters_;
     }
     const bool pinyin = !candidates_.empty() && !candidates_.front().asTyped;
-    const auto spelling = pinyin ? spellSyllables(letters_) : std::nullopt;
+    const auto spelling = pinyin ? engine_.spellSyllables(letters_) : std::nullopt;
     return pickedText() + (spelling ? spelling->text : letters_);
 }
 

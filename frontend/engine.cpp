@@ -45,6 +45,7 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_composition_unpick", api.compositionUnpick);
     bind(symbol, "mirvek_ime_composition_commit", api.compositionCommit);
     bind(symbol, "mirvek_ime_composition_reset", api.compositionReset);
+    bind(symbol, "mirvek_ime_split_syllables", api.splitSyllables);
     return api;
 }
 
@@ -83,7 +84,7 @@ int Engine::classify(const std::string &text, int mode) const {
     if (handle_ && api_.classify) {
         return api_.classify(handle_, text.c_str());
     }
-    return kPinyin;
+    return MIRVEK_IME_INPUT_PINYIN;
 }
 
 std::string Engine::punct(uint32_t codePoint, bool reset) const {
@@ -207,6 +208,19 @@ void FieldComposition::reset() {
     if (mirvek_ime_composition *composition = get()) {
         engine_.api_.compositionReset(composition);
     }
+}
+
+std::optional<Engine::Spelling> Engine::spellSyllables(const std::string &letters) const {
+    if (!api_.splitSyllables) {
+        return std::nullopt;
+    }
+    int32_t complete = 0;
+    Spelling spelling{take(api_.splitSyllables(letters.c_str(), &complete)), complete != 0};
+    // Only empty letters spell as nothing; other letters then read as no pinyin.
+    if (spelling.text.empty() && !letters.empty()) {
+        return std::nullopt;
+    }
+    return spelling;
 }
 
 } // namespace mirvek::frontend

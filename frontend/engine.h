@@ -43,6 +43,7 @@ struct EngineApi {
     decltype(&mirvek_ime_composition_unpick) compositionUnpick = nullptr;
     decltype(&mirvek_ime_composition_commit) compositionCommit = nullptr;
     decltype(&mirvek_ime_composition_reset) compositionReset = nullptr;
+    decltype(&mirvek_ime_split_syllables) splitSyllables = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -57,9 +58,6 @@ struct EngineApi {
 // Fills the table from `symbol(name)`, which answers null for a name the
 // library does not export.
 EngineApi bindByName(const std::function<void *(const char *)> &symbol);
-
-// Classification codes of mirvek_ime_classify.
-enum Classification { kEmpty = 0, kPinyin = 1, kEnglish = 2, kSingleLetter = 3 };
 
 // One engine handle seen through the table; it owns neither.
 class Engine {
@@ -92,6 +90,13 @@ public:
     // Takes a word out of the candidates for good: forgotten when it was
     // taught under `key`, otherwise blacklisted. False when neither worked.
     bool removeWord(const std::string &key, const std::string &word) const;
+    // The letters with an apostrophe between syllables ("hui'jia"); nullopt
+    // when they read as no pinyin or the engine cannot say.
+    struct Spelling {
+        std::string text;
+        bool complete = true; // no syllable is left incomplete
+    };
+    std::optional<Spelling> spellSyllables(const std::string &letters) const;
 
 private:
     friend class FieldComposition;

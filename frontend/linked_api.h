@@ -35,6 +35,7 @@ inline EngineApi linkedApi() {
         .compositionUnpick = mirvek_ime_composition_unpick,
         .compositionCommit = mirvek_ime_composition_commit,
         .compositionReset = mirvek_ime_composition_reset,
+        .splitSyllables = mirvek_ime_split_syllables,
     };
 }
 

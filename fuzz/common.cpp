@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "db/unkeyed_tables_sql.h"
+
 namespace mirvek::fuzz {
 namespace fs = std::filesystem;
 namespace {
@@ -17,11 +19,7 @@ namespace {
 // Enough of every table for each lookup to find something, with the texts a
 // JSON writer must escape and rows stored with the wrong classes, which the
 // readers must skip.
-constexpr const char *kDictionarySql = R"sql(
-CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
-CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
-CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
-CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
+constexpr const char *kDictionaryRowsSql = R"sql(
 INSERT INTO phrase VALUES
   ('nh','nihao','你好',50000), ('nh','nihao','拟好',300), ('nhm','nihaoma','你好吗',2000),
   ('zg','zhongguo','中国',90000), ('zg','zhonggong','中共',800), ('zgr','zhongguoren','中国人',7000),
@@ -67,7 +65,8 @@ std::string make_deployment() {
     sqlite3 *db = nullptr;
     char *error = nullptr;
     if (sqlite3_open(dict.c_str(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, kDictionarySql, nullptr, nullptr, &error) != SQLITE_OK) {
+        sqlite3_exec(db, mirvek::db::kUnkeyedTablesSql, nullptr, nullptr, &error) != SQLITE_OK ||
+        sqlite3_exec(db, kDictionaryRowsSql, nullptr, nullptr, &error) != SQLITE_OK) {
         fail("fixture dictionary", error != nullptr ? error : sqlite3_errmsg(db));
     }
     sqlite3_close(db);

@@ -85,7 +85,7 @@ void useEngineDefaults(MirvekConfig &config, const std::optional<std::vector<std
         }
         config.fuzzy.setValue(fuzzy);
     }
-    if (scriptMode >= 0 && scriptMode <= 2) {
+    if (scriptMode >= MIRVEK_IME_SCRIPT_NONE && scriptMode <= MIRVEK_IME_SCRIPT_SIMPLIFIED) {
         config.scriptMode.setValue(static_cast<ScriptMode>(scriptMode));
     }
     config.syncDefaultValueToCurrent();

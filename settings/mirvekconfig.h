@@ -19,15 +19,21 @@
 #include <fcitx-utils/i18n.h>
 #include <fcitx-utils/key.h>
 
+#include <mirvek_ime.h>
+
 #include "frontend/composer.h"
 
 namespace mirvek {
 
-// The engine's script modes 0, 1 and 2, in that order.
-enum class ScriptMode { None, Traditional, Simplified };
+// The engine's script modes; Fcitx names them in the order of their values.
+enum class ScriptMode {
+    None = MIRVEK_IME_SCRIPT_NONE,
+    Traditional = MIRVEK_IME_SCRIPT_TRADITIONAL,
+    Simplified = MIRVEK_IME_SCRIPT_SIMPLIFIED
+};
 FCITX_CONFIG_ENUM_NAME_WITH_I18N(ScriptMode, N_("None"), N_("Traditional"), N_("Simplified"));
 
-// One switch per fuzzy rule, named as the engine names the rule.
+// One switch per fuzzy rule, named as MIRVEK_IME_FUZZY_RULES names the rule.
 FCITX_CONFIGURATION(
     FuzzyConfig,
     fcitx::Option<bool> z_zh{this, "z_zh", "z ⇄ zh", true};

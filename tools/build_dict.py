@@ -37,35 +37,16 @@ import time
 
 FORMAT_VERSION = 1  # PRAGMA user_version of the file; bump when the layout changes
 
+
+def engine_file(*path):
+    """The text of a file of the engine's sources that the builder shares."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'src', *path),
+              encoding='utf-8') as f:
+        return f.read()
+
+
 # The engine's syllable inventory, ü written v.  Readings outside it could never be typed.
-SYLLABLES = frozenset('''
-a ai an ang ao
-ba bai ban bang bao bei ben beng bi bian biao bie bin bing bo bu
-ca cai can cang cao ce cen ceng cha chai chan chang chao che chen cheng chi chong chou chu chua chuai
-chuan chuang chui chun chuo ci cong cou cu cuan cui cun cuo
-da dai dan dang dao de dei den deng di dia dian diao die ding diu dong dou du duan dui dun duo
-e ei en eng er
-fa fan fang fei fen feng fo fou fu
-ga gai gan gang gao ge gei gen geng gong gou gu gua guai guan guang gui gun guo
-ha hai han hang hao he hei hen heng hong hou hu hua huai huan huang hui hun huo
-ji jia jian jiang jiao jie jin jing jiong jiu ju juan jue jun
-ka kai kan kang kao ke kei ken keng kong kou ku kua kuai kuan kuang kui kun kuo
-la lai lan lang lao le lei leng li lia lian liang liao lie lin ling liu long lou lu lv luan lve lun luo
-ma mai man mang mao me mei men meng mi mian miao mie min ming miu mo mou mu
-na nai nan nang nao ne nei nen neng ni nian niang niao nie nin ning niu nong nou nu nv nuan nve nun nuo
-o ou
-pa pai pan pang pao pei pen peng pi pian piao pie pin ping po pou pu
-qi qia qian qiang qiao qie qin qing qiong qiu qu quan que qun
-ran rang rao re ren reng ri rong rou ru ruan rui run ruo
-sa sai san sang sao se sen seng sha shai shan shang shao she shei shen sheng shi shou shu shua shuai
-shuan shuang shui shun shuo si song sou su suan sui sun suo
-ta tai tan tang tao te teng ti tian tiao tie ting tong tou tu tuan tui tun tuo
-wa wai wan wang wei wen weng wo wu
-xi xia xian xiang xiao xie xin xing xiong xiu xu xuan xue xun
-ya yan yang yao ye yi yin ying yo yong you yu yuan yue yun
-za zai zan zang zao ze zei zen zeng zha zhai zhan zhang zhao zhe zhei zhen zheng zhi zhong zhou zhu
-zhua zhuai zhuan zhuang zhui zhun zhuo zi zong zou zu zuan zui zun zuo
-'''.split())
+SYLLABLES = frozenset(engine_file('syllable', 'syllables.txt').split())
 
 # People type 略/虐 as lue/nue although the syllable is lüe; keys spell it lve/nve, and alias rows
 # under the u spelling let both find the word.
@@ -620,29 +601,12 @@ def assemble(readings, ps, lm, wubi, counts, jieba=None):
 
 # ------------------------------------------------------------------ database
 
-# Tables are clustered on their lookup key with the weight descending, so an equality lookup
-# reads its rows already in ORDER BY weight DESC order and a LIMIT stops early; every secondary
-# index then carries (key, weight, value) and covers its queries.  The engine's edits of
-# `phrase` never insert NULLs and check for an existing (key, value) first, so the primary key
-# never rejects one of them.
-SCHEMA = '''
-CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER,
-                    PRIMARY KEY(key, weight DESC, value)) WITHOUT ROWID;
-CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT,
-                    PRIMARY KEY(key, weight DESC, value)) WITHOUT ROWID;
-CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER,
-                    PRIMARY KEY(key, weight DESC, value)) WITHOUT ROWID;
-CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER,
-                PRIMARY KEY(t9, weight DESC, value)) WITHOUT ROWID;
-CREATE TABLE build_info(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
-CREATE TABLE english_word(word TEXT PRIMARY KEY) WITHOUT ROWID;
-'''
+# The tables, clustered on their lookup keys (the file says why).
+SCHEMA = engine_file('db', 'main_tables.sql')
 
 # The word blacklist and whitelist, in the SQL the engine runs to add them to a dictionary it can
 # write: built in, an installed dictionary is never changed by the first engine to open it.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'src', 'db', 'word_lists.sql'),
-          encoding='utf-8') as f:
-    WORD_LISTS = f.read()
+WORD_LISTS = engine_file('db', 'word_lists.sql')
 
 INDEXES = '''
 CREATE INDEX phrase_jp_w    ON phrase(jp, weight DESC);                  -- jp=? by weight

@@ -44,13 +44,13 @@ namespace {
 // mirvek_ime_check_dict found; empty when it can.
 QString dictionaryProblem(const QString &path) {
     switch (mirvek_ime_check_dict(QFile::encodeName(path).constData())) {
-    case 0:
+    case MIRVEK_IME_DICT_USABLE:
         return {};
-    case 1:
+    case MIRVEK_IME_DICT_UNREADABLE:
         return QFileInfo::exists(path)
                    ? QCoreApplication::translate("mirvek", "The dictionary %1 cannot be read.").arg(path)
                    : QCoreApplication::translate("mirvek", "The dictionary %1 does not exist.").arg(path);
-    case 3:
+    case MIRVEK_IME_DICT_DAMAGED:
         return QCoreApplication::translate("mirvek", "The dictionary %1 is damaged (cut short or unreadable).")
             .arg(path);
     default:

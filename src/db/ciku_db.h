@@ -26,7 +26,8 @@ inline std::mutex MAIN_WRITE_LOCK;
 // begin with `prefix` (among keys made of lower-case letters and digits).
 std::string next_prefix(std::string_view prefix);
 
-// The failure of a write that needs the user database when it could not be opened.
+// The failure of a write that needs the user database when the handle has
+// none (it could not be opened or created in the user data directory).
 inline constexpr const char *kNoUserDatabase = "用户数据目录不可写（user.db 打不开）";
 
 enum class NameList { Blacklist, Whitelist };
@@ -65,7 +66,6 @@ struct SearchRow {
     std::string key;
     std::string value;
     std::int64_t weight = 0;
-    std::string source; // always "phrase"
 };
 
 using Candidates = std::vector<Candidate>;

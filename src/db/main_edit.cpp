@@ -131,7 +131,7 @@ std::vector<SearchRow> CikuDb::search_main_dict_page(std::string_view query, std
         const auto v = stmt->text(1);
         const auto w = stmt->integer(2);
         if (k && v && w) {
-            out.push_back({std::string(*k), std::string(*v), *w, "phrase"});
+            out.push_back({std::string(*k), std::string(*v), *w});
         }
     }
     return out;

@@ -26,7 +26,8 @@ std::int32_t clamp_count(N n) {
 char *search_json(const Lexicon &e, std::string_view query, std::int64_t limit, std::int64_t offset) {
     nlohmann::json rows = nlohmann::json::array();
     for (const SearchRow &row : e.dict_search(query, limit, offset)) {
-        rows.push_back({{"key", row.key}, {"source", row.source}, {"value", row.value}, {"weight", row.weight}});
+        // Every row comes from the phrase table; the field stays for callers that read it.
+        rows.push_back({{"key", row.key}, {"source", "phrase"}, {"value", row.value}, {"weight", row.weight}});
     }
     return json_result(rows);
 }

@@ -7,11 +7,22 @@
 using namespace mirvek;
 using namespace mirvek::ffi;
 
+namespace {
+using db::DictionaryCheck;
+// The engine's verdicts are passed on as numbers: they must be the header's.
+static_assert(static_cast<int>(DictionaryCheck::Usable) == MIRVEK_IME_DICT_USABLE &&
+              static_cast<int>(DictionaryCheck::Unreadable) == MIRVEK_IME_DICT_UNREADABLE &&
+              static_cast<int>(DictionaryCheck::NotSqlite) == MIRVEK_IME_DICT_NOT_SQLITE &&
+              static_cast<int>(DictionaryCheck::Damaged) == MIRVEK_IME_DICT_DAMAGED &&
+              static_cast<int>(DictionaryCheck::NoTables) == MIRVEK_IME_DICT_NO_TABLES &&
+              static_cast<int>(DictionaryCheck::BadTable) == MIRVEK_IME_DICT_BAD_TABLE);
+} // namespace
+
 extern "C" {
 
 MIRVEK_IME_API int32_t mirvek_ime_abi_version(void) { return 1; }
 
-MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only) {
+MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int /*ignored*/) {
     return guarded<mirvek_ime *>(nullptr, [&]() -> mirvek_ime * {
         const auto main_path = arg(path);
         if (!main_path) {
@@ -21,11 +32,7 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only) {
         if (!created) {
             return nullptr;
         }
-        std::unique_ptr<Engine> engine = std::move(created.value());
-        if (sqlite_only != 0) {
-            log_line("index source: sqlite");
-        }
-        return reinterpret_cast<mirvek_ime *>(engine.release());
+        return reinterpret_cast<mirvek_ime *>(created.value().release());
     });
 }
 

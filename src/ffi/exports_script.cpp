@@ -48,13 +48,14 @@ MIRVEK_IME_API int32_t mirvek_ime_cycle_script(mirvek_ime *handle) {
 MIRVEK_IME_API void mirvek_ime_set_trad(mirvek_ime *handle, int on) {
     guarded_void([&] {
         if (handle != nullptr) {
-            engine(handle)->set_script(on != 0 ? 1 : 0);
+            engine(handle)->set_script(on != 0 ? MIRVEK_IME_SCRIPT_TRADITIONAL : MIRVEK_IME_SCRIPT_NONE);
         }
     });
 }
 
 MIRVEK_IME_API int32_t mirvek_ime_trad_enabled(mirvek_ime *handle) {
-    return guarded<int32_t>(0, [&]() -> int32_t { return handle != nullptr && engine(handle)->current_script() == 1; });
+    return guarded<int32_t>(0, [&]() -> int32_t { return handle != nullptr && engine(handle)->current_script() == MIRVEK_IME_SCRIPT_TRADITIONAL;
+    });
 }
 
 MIRVEK_IME_API char *mirvek_ime_to_script(mirvek_ime *handle, const char *text) { return to_script(handle, text); }

@@ -1,8 +1,13 @@
 // The exports the input method calls while the user types.
 #include "ffi/boundary.h"
+#include "lang/lang.h"
 
 using namespace mirvek;
 using namespace mirvek::ffi;
+
+// The engine's classification is passed on as a number: it must be the header's.
+static_assert(int{lang::Empty} == MIRVEK_IME_INPUT_EMPTY && int{lang::Pinyin} == MIRVEK_IME_INPUT_PINYIN &&
+              int{lang::English} == MIRVEK_IME_INPUT_ENGLISH && int{lang::SingleLetter} == MIRVEK_IME_INPUT_LETTER);
 
 extern "C" {
 
@@ -30,9 +35,30 @@ MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input
     return guarded<int32_t>(0, [&]() -> int32_t {
         const auto text = arg(input);
         if (!text || handle == nullptr) {
-            return 0;
+            return MIRVEK_IME_INPUT_EMPTY;
         }
         return lexicon(handle).classify_input(*text);
+    });
+}
+
+MIRVEK_IME_API char *mirvek_ime_split_syllables(const char *letters, int32_t *complete) {
+    return guarded<char *>(nullptr, [&]() -> char * {
+        if (complete != nullptr) {
+            *complete = 0;
+        }
+        const auto text = arg(letters);
+        if (!text) {
+            return nullptr;
+        }
+        static const Syllables syllables;
+        const auto spelling = syllables.spell(*text);
+        if (!spelling) {
+            return text_result("");
+        }
+        if (complete != nullptr) {
+            *complete = spelling->complete ? 1 : 0;
+        }
+        return text_result(spelling->text);
     });
 }
 

@@ -39,17 +39,29 @@ typedef struct mirvek_ime_composition mirvek_ime_composition;
 /* Always 1; needs no handle. */
 MIRVEK_IME_API int32_t mirvek_ime_abi_version(void);
 /* Opens the main dictionary at `path` (fuzzy.txt and traditional.txt are read
- * from the same directory) and the user database. Null on failure. */
+ * from the same directory) and the user database. Null on failure.
+ * `sqlite_only` is ignored: lookups always read the SQLite file. */
 MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only);
+/* The answers of mirvek_ime_check_dict. */
+enum mirvek_ime_dict_check {
+    MIRVEK_IME_DICT_USABLE = 0,
+    /* missing, not a regular file or unreadable (also a null or invalid path) */
+    MIRVEK_IME_DICT_UNREADABLE = 1,
+    /* not an SQLite database (an empty file included) */
+    MIRVEK_IME_DICT_NOT_SQLITE = 2,
+    /* cut short, or a page of those tables or their indexes that does not read
+     * as SQLite wrote it */
+    MIRVEK_IME_DICT_DAMAGED = 3,
+    /* an SQLite database with none of the tables phrase, pinyin, wubi86 and t9
+     * (in any letter case) */
+    MIRVEK_IME_DICT_NO_TABLES = 4,
+    /* one of those tables lacks a column the lookups read */
+    MIRVEK_IME_DICT_BAD_TABLE = 5
+};
 /* Whether `path` holds a main dictionary, found by reading it only (loading a
  * writable file adds the word-list tables to it, so ask before loading a path
- * a person typed): 0 usable; 1 missing, not a regular file or unreadable (also
- * a null or invalid path); 2 not an SQLite database (an empty file included);
- * 3 damaged (cut short, or a page of those tables or their indexes that does
- * not read as SQLite wrote it); 4 an SQLite database with none of the tables
- * phrase, pinyin, wubi86 and t9 (in any letter case); 5 one of those tables
- * lacks a column the lookups read. A file with only some of the tables is
- * usable. Nothing is written or created, not even beside a WAL-mode file.
+ * a person typed): one of mirvek_ime_dict_check. A file with only some of the
+ * tables is usable. Nothing is written or created, not even beside a WAL-mode file.
  * Every page of those tables and their indexes is read: about 0.2 s for an
  * 80 MB dictionary already in the page cache. Needs no handle. */
 MIRVEK_IME_API int32_t mirvek_ime_check_dict(const char *path);
@@ -143,23 +155,42 @@ MIRVEK_IME_API void mirvek_ime_composition_reset(mirvek_ime_composition *composi
 /* Teaches `word` under the typed `key`, unless the word is blacklisted;
  * failures are ignored. */
 MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const char *word);
-/* 0 empty, 1 pinyin, 2 English, 3 single letter; 0 when missing. */
+/* The kinds of input mirvek_ime_classify tells apart. */
+enum mirvek_ime_input_kind {
+    MIRVEK_IME_INPUT_EMPTY = 0,
+    MIRVEK_IME_INPUT_PINYIN = 1,
+    MIRVEK_IME_INPUT_ENGLISH = 2,
+    MIRVEK_IME_INPUT_LETTER = 3 /* a single letter */
+};
+/* One of mirvek_ime_input_kind; MIRVEK_IME_INPUT_EMPTY when missing. */
 MIRVEK_IME_API int32_t mirvek_ime_classify(mirvek_ime *handle, const char *input);
 /* As mirvek_ime_classify for a negative mode; otherwise mode says whether the
  * dictionary knows the text (nonzero) and no lookup is made. */
 MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *input, int mode);
+/* Letters spelt as pinyin syllables with an apostrophe between them, as an
+ * input method shows them: "woxianghuijia" gives "wo'xiang'hui'jia". The
+ * apostrophes typed stay where they are; a syllable may be left incomplete
+ * ("zhongg" gives "zhong'g", "wxhj" "w'x'h'j"); the fewest syllables win,
+ * complete ones before incomplete ones. "" when some stretch between
+ * apostrophes is no pinyin (upper case included); null for missing letters.
+ * When `complete` is not null it receives 1 when a spelling was found and
+ * leaves no syllable incomplete, else 0. Needs no handle. */
+MIRVEK_IME_API char *mirvek_ime_split_syllables(const char *letters, int32_t *complete);
 
 /* Settings of this handle; the files beside the dictionary stay as they are. */
 
+/* The names of the fuzzy-pinyin rules, separated by one space: a rule makes
+ * each of its two spellings read as the other too (z_zh: zhi as zi, zi as zhi). */
+#define MIRVEK_IME_FUZZY_RULES \
+    "z_zh c_ch s_sh an_ang en_eng in_ing un_ong ai_an ian_iang uan_uang l_n f_h r_l k_g"
 /* Replaces the fuzzy-pinyin rules read from fuzzy.txt: rule names separated by
- * commas or white space, each of z_zh c_ch s_sh an_ang en_eng in_ing un_ong
- * ai_an ian_iang uan_uang l_n f_h r_l k_g; other names are ignored and an empty
- * list turns fuzzy readings off. Returns the number of rules now in effect;
+ * commas or white space, each one of MIRVEK_IME_FUZZY_RULES; other names are
+ * ignored and an empty list turns fuzzy readings off. Returns the number of rules now in effect;
  * 0, with nothing changed, for a null handle or missing rules. fuzzy.txt
  * holds the same kind of list, a '#' beginning a comment that runs to the end
  * of its line; without the file the rules are z_zh c_ch s_sh. */
 MIRVEK_IME_API int32_t mirvek_ime_set_fuzzy(mirvek_ime *handle, const char *rules);
-/* The fuzzy rules in effect, each once in the order of the list above, so
+/* The fuzzy rules in effect, each once in the order of MIRVEK_IME_FUZZY_RULES, so
  * passing them back to mirvek_ime_set_fuzzy changes nothing: ["z_zh",...];
  * null for a null handle. */
 MIRVEK_IME_API char *mirvek_ime_fuzzy(mirvek_ime *handle);
@@ -229,11 +260,18 @@ MIRVEK_IME_API int32_t mirvek_ime_add_whitelist(mirvek_ime *handle, const char *
 MIRVEK_IME_API int32_t mirvek_ime_remove_whitelist(mirvek_ime *handle, const char *word);
 MIRVEK_IME_API char *mirvek_ime_get_whitelist(mirvek_ime *handle);
 
-/* Script conversion: mode 0 none, 1 simplified to traditional, 2 traditional to simplified. */
+/* Script conversion of the text the user commits. */
+
+enum mirvek_ime_script_mode {
+    MIRVEK_IME_SCRIPT_NONE = 0,
+    MIRVEK_IME_SCRIPT_TRADITIONAL = 1, /* simplified to traditional */
+    MIRVEK_IME_SCRIPT_SIMPLIFIED = 2   /* traditional to simplified */
+};
 
 MIRVEK_IME_API int32_t mirvek_ime_script(mirvek_ime *handle);
+/* Any other mode is MIRVEK_IME_SCRIPT_NONE. */
 MIRVEK_IME_API void mirvek_ime_set_script(mirvek_ime *handle, int mode);
-/* 0 -> 1 -> 2 -> 0; returns the new mode. */
+/* None -> traditional -> simplified -> none; returns the new mode. */
 MIRVEK_IME_API int32_t mirvek_ime_cycle_script(mirvek_ime *handle);
 MIRVEK_IME_API void mirvek_ime_set_trad(mirvek_ime *handle, int on);
 MIRVEK_IME_API int32_t mirvek_ime_trad_enabled(mirvek_ime *handle);

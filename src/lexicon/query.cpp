@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "ffi/mirvek_ime.h"
 #include "lexicon/lexicon.h"
 #include "lang/lang.h"
 #include "util/utf8.h"
@@ -45,6 +46,25 @@ constexpr std::array<FuzzyRule, 14> kFuzzyRules{{
     {"r_l", true, {{{"r", "l"}, {"l", "r"}}}},
     {"k_g", true, {{{"k", "g"}, {"g", "k"}}}},
 }};
+
+// Whether the rules are named, in order, as the public header lists them.
+constexpr bool named_as_published() {
+    std::string_view published = MIRVEK_IME_FUZZY_RULES;
+    for (const FuzzyRule &rule : kFuzzyRules) {
+        if (!published.starts_with(rule.name)) {
+            return false;
+        }
+        published.remove_prefix(rule.name.size());
+        if (!published.empty()) {
+            if (published.front() != ' ') {
+                return false;
+            }
+            published.remove_prefix(1);
+        }
+    }
+    return published.empty();
+}
+static_assert(named_as_published(), "the rules differ from MIRVEK_IME_FUZZY_RULES");
 
 const FuzzyRule *find_fuzzy_rule(std::string_view name) {
     const auto rule =

@@ -3,34 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "syllable/inventory.h"
+
 namespace mirvek {
 namespace {
 
-constexpr std::string_view kInventory = R"(
-a ai an ang ao
-ba bai ban bang bao bei ben beng bi bian biao bie bin bing bo bu
-ca cai can cang cao ce cen ceng cha chai chan chang chao che chen cheng chi chong chou chu chua chuai chuan chuang chui chun chuo ci cong cou cu cuan cui cun cuo
-da dai dan dang dao de dei den deng di dia dian diao die ding diu dong dou du duan dui dun duo
-e ei en eng er
-fa fan fang fei fen feng fo fou fu
-ga gai gan gang gao ge gei gen geng gong gou gu gua guai guan guang gui gun guo
-ha hai han hang hao he hei hen heng hong hou hu hua huai huan huang hui hun huo
-ji jia jian jiang jiao jie jin jing jiong jiu ju juan jue jun
-ka kai kan kang kao ke kei ken keng kong kou ku kua kuai kuan kuang kui kun kuo
-la lai lan lang lao le lei leng li lia lian liang liao lie lin ling liu long lou lu lv luan lve lun luo
-ma mai man mang mao me mei men meng mi mian miao mie min ming miu mo mou mu
-na nai nan nang nao ne nei nen neng ni nian niang niao nie nin ning niu nong nou nu nv nuan nve nun nuo
-o ou
-pa pai pan pang pao pei pen peng pi pian piao pie pin ping po pou pu
-qi qia qian qiang qiao qie qin qing qiong qiu qu quan que qun
-ran rang rao re ren reng ri rong rou ru ruan rui run ruo
-sa sai san sang sao se sen seng sha shai shan shang shao she shei shen sheng shi shou shu shua shuai shuan shuang shui shun shuo si song sou su suan sui sun suo
-ta tai tan tang tao te teng ti tian tiao tie ting tong tou tu tuan tui tun tuo
-wa wai wan wang wei wen weng wo wu
-xi xia xian xiang xiao xie xin xing xiong xiu xu xuan xue xun
-ya yan yang yao ye yi yin ying yo yong you yu yuan yue yun
-za zai zan zang zao ze zei zen zeng zha zhai zhan zhang zhao zhe zhei zhen zheng zhi zhong zhou zhu zhua zhuai zhuan zhuang zhui zhun zhuo zi zong zou zu zuan zui zun zuo
-)";
+// The syllables separated by white space, ü written v.
+constexpr std::string_view kInventory = kSyllableInventory;
 
 constexpr std::size_t kLongestSyllable = 6;
 
@@ -213,6 +192,68 @@ std::vector<char> Syllables::mixed_viable_starts(std::string_view text) const {
     std::vector<char> reach = reachability(text, true);
     reach.pop_back();
     return reach;
+}
+
+bool Syllables::spell_stretch(std::string_view stretch, Spelling &out) const {
+    struct Best {
+        std::size_t units = SIZE_MAX;
+        std::size_t incomplete = 0;
+        std::size_t from = 0;
+    };
+    // best[i]: the best split of the first i letters.
+    std::vector<Best> best(stretch.size() + 1);
+    best[0].units = 0;
+    for (std::size_t i = 0; i < stretch.size(); ++i) {
+        if (best[i].units == SIZE_MAX) {
+            continue;
+        }
+        for (std::size_t n = 1; n <= kLongestSyllable && i + n <= stretch.size(); ++n) {
+            const std::string_view unit = stretch.substr(i, n);
+            const bool complete = is_syllable(unit);
+            if (!complete && !begins_syllable(unit)) {
+                continue;
+            }
+            const Best candidate{best[i].units + 1, best[i].incomplete + (complete ? 0 : 1), i};
+            Best &slot = best[i + n];
+            if (candidate.units < slot.units ||
+                (candidate.units == slot.units && candidate.incomplete < slot.incomplete)) {
+                slot = candidate;
+            }
+        }
+    }
+    if (best.back().units == SIZE_MAX) {
+        return false;
+    }
+    out.complete = out.complete && best.back().incomplete == 0;
+    std::vector<std::string_view> units;
+    for (std::size_t end = stretch.size(); end > 0; end = best[end].from) {
+        units.push_back(stretch.substr(best[end].from, end - best[end].from));
+    }
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
+        out.text += *unit;
+        if (unit + 1 != units.rend()) {
+            out.text += '\'';
+        }
+    }
+    return true;
+}
+
+std::optional<Spelling> Syllables::spell(std::string_view letters) const {
+    Spelling out;
+    std::size_t start = 0;
+    while (true) {
+        const auto apostrophe = letters.find('\'', start);
+        const auto stretch = letters.substr(start, apostrophe == std::string_view::npos ? apostrophe
+                                                                                         : apostrophe - start);
+        if (!spell_stretch(stretch, out)) {
+            return std::nullopt;
+        }
+        if (apostrophe == std::string_view::npos) {
+            return out;
+        }
+        out.text += '\'';
+        start = apostrophe + 1;
+    }
 }
 
 } // namespace mirvek

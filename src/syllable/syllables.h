@@ -11,6 +11,12 @@
 
 namespace mirvek {
 
+// Typed letters as they are shown: "woxianghuijia" as "wo'xiang'hui'jia".
+struct Spelling {
+    std::string text;
+    bool complete = true; // no syllable is left incomplete
+};
+
 class Syllables {
 public:
     static constexpr std::size_t kCount = 409;
@@ -40,6 +46,11 @@ public:
     // The most pieces, whole syllables and single initials, that text splits
     // into: the most characters a word typed so can have. 0 when it does not split.
     std::size_t most_pieces(std::string_view text) const;
+    // The letters with an apostrophe between syllables, those typed kept where
+    // they are; nullopt when some stretch between them reads as no pinyin. A
+    // syllable may be left incomplete (an initial alone, "zhong'g", "w'x'h'j"),
+    // and the fewest syllables win, complete ones before incomplete ones.
+    std::optional<Spelling> spell(std::string_view letters) const;
 
 private:
     // Length of the first (longest) syllable at `pos` whose end satisfies
@@ -47,6 +58,8 @@ private:
     template <class Reachable>
     std::size_t match_at(std::string_view text, std::size_t pos, Reachable &&reachable) const;
     std::vector<char> reachability(std::string_view text, bool allow_initials) const;
+    // Appends the spelling of one stretch without apostrophes; false when it has none.
+    bool spell_stretch(std::string_view stretch, Spelling &out) const;
 
     std::array<std::string_view, kCount> sorted_;
     // Every syllable, and every leading part of one, as the base-27 number of

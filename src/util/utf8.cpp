@@ -95,12 +95,6 @@ void append(std::string &out, char32_t cp) {
     }
 }
 
-std::string encode(char32_t cp) {
-    std::string out;
-    append(out, cp);
-    return out;
-}
-
 std::size_t prefix_bytes(std::string_view s, std::size_t n) {
     std::size_t pos = 0;
     for (std::size_t i = 0; i < n && pos < s.size(); ++i) {

@@ -20,7 +20,6 @@ std::size_t char_count(std::string_view s);
 
 std::vector<char32_t> decode(std::string_view s);
 void append(std::string &out, char32_t cp);
-std::string encode(char32_t cp);
 
 // Byte length of the first `n` scalar values (or the whole text).
 std::size_t prefix_bytes(std::string_view s, std::size_t n);

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "about/aboutwindow.h"
+#include "db/unkeyed_tables_sql.h"
 #include "screenshot.h"
 
 using namespace mirvek::apps;
@@ -18,12 +19,8 @@ private Q_SLOTS:
         const QString dictionary = dir.filePath(QStringLiteral("ciku.db"));
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(dictionary.toUtf8().constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db,
-                              "CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);"
-                              "CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);"
-                              "CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);"
-                              "CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);"
-                              "INSERT INTO phrase VALUES ('nh','nihao','你好',1), ('zg','zhongguo','中国',2);",
+        QCOMPARE(sqlite3_exec(db, mirvek::db::kUnkeyedTablesSql, nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "INSERT INTO phrase VALUES ('nh','nihao','你好',1), ('zg','zhongguo','中国',2);",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(db);

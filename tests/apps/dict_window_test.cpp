@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "db/unkeyed_tables_sql.h"
 #include "dict/dictwindow.h"
 #include "dict/namelistpage.h"
 #include "dict/wordlist.h"
@@ -26,11 +27,7 @@ using namespace mirvek::apps;
 
 namespace {
 
-constexpr const char *kFixtureSql = R"sql(
-CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
-CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
-CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
-CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
+constexpr const char *kFixtureRowsSql = R"sql(
 INSERT INTO phrase VALUES ('nh','nihao','你好',50000), ('nh','nihao','拟好',300), ('nhm','nihaoma','你好吗',2000),
   ('zg','zhongguo','中国',90000), ('zgr','zhongguoren','中国人',7000);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120)
@@ -142,7 +139,8 @@ private Q_SLOTS:
         QDir(dir_->path()).mkdir(QStringLiteral("dict"));
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(dictionary_.toUtf8().constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, kFixtureSql, nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, mirvek::db::kUnkeyedTablesSql, nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, kFixtureRowsSql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
 

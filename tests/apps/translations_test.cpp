@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "about/aboutwindow.h"
+#include "db/unkeyed_tables_sql.h"
 #include "dict/dictwindow.h"
 #include "screenshot.h"
 #include "symbols/symbolwindow.h"
@@ -28,8 +29,8 @@ QString fixtureDictionary(const QTemporaryDir &dir) {
     const QString path = dir.filePath(QStringLiteral("ciku.db"));
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, mirvek::db::kUnkeyedTablesSql, nullptr, nullptr, nullptr);
     sqlite3_exec(db,
-                 "CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);"
                  "INSERT INTO phrase VALUES ('nh','nihao','你好',50000), ('nhm','nihaoma','你好吗',2000),"
                  "('zg','zhongguo','中国',90000), ('zgr','zhongguoren','中国人',7000);",
                  nullptr, nullptr, nullptr);

@@ -20,11 +20,9 @@ BUILD_DIR = os.environ.get("MIRVEK_BUILD_DIR")
 # Runs a program of the build as nobody, from copies nobody can reach; 77: it cannot.
 AS_NOBODY = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "helper", "as_nobody.sh")
 
-FIXTURE_SQL = """
-CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
-CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
-CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
-CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
+# The main dictionary's tables as the build derives them for fixtures: without keys.
+with open(os.environ["MIRVEK_UNKEYED_TABLES_SQL"], encoding="utf-8") as tables:
+    FIXTURE_SQL = tables.read() + """
 INSERT INTO phrase VALUES
   ('nh','nihao','你好',50000), ('nh','nihao','拟好',300), ('nhm','nihaoma','你好吗',2000),
   ('zg','zhongguo','中国',90000), ('zg','zhonggong','中共',800), ('zgr','zhongguoren','中国人',7000),

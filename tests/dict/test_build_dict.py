@@ -300,6 +300,26 @@ class Database(unittest.TestCase):
         self.assertEqual(os.listdir(self.dir.name), ['ciku.db'])
         self.assertEqual(os.stat(self.out).st_mode & 0o644, 0o644)
 
+    def test_fixtures_have_the_built_tables_without_keys(self):
+        # Test fixtures create the tables from the form the build derives from the builder's SQL:
+        # the same tables and columns, and rows in no key's order.
+        def columns(db):
+            tables = [name for (name,) in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")]
+            return {t: [(c[1], c[2]) for c in db.execute(f'PRAGMA table_info({t})')] for t in tables}
+
+        def keyed(db):
+            return [name for (name,) in db.execute("SELECT name FROM sqlite_master WHERE type = 'index'")]
+
+        built = sqlite3.connect(':memory:')
+        built.executescript(bd.SCHEMA)
+        with open(os.environ['MIRVEK_UNKEYED_TABLES_SQL'], encoding='utf-8') as f:
+            fixture = sqlite3.connect(':memory:')
+            fixture.executescript(f.read())
+        self.assertEqual(columns(fixture), columns(built))
+        self.assertEqual(len(columns(built)), 6)
+        self.assertEqual(keyed(fixture), [])
+        fixture.executescript("INSERT INTO phrase VALUES (NULL, NULL, NULL, NULL), (NULL, NULL, NULL, NULL)")
+
     def test_loading_it_writable_changes_nothing(self):
         # The engine runs the word lists' SQL on every dictionary it can write (root's, for an
         # installed one): built in, the tables are there and the file stays as built.

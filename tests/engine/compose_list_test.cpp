@@ -142,8 +142,7 @@ TEST_F(ComposeList, LettersOfAnotherWordAreNotReadAsALoneVowel) {
 }
 
 TEST_F(ComposeList, EnglishWordsThatAreNoPinyinComeSecondAsTyped) {
-    exec_sql(dict_path(), "CREATE TABLE english_word(word TEXT PRIMARY KEY) WITHOUT ROWID;"
-                          "INSERT INTO english_word VALUES ('hello'), ('women');");
+    exec_sql(dict_path(), "INSERT INTO english_word VALUES ('hello'), ('women');");
     mirvek_ime *with_words = mirvek_ime_load(dict_path().c_str(), 0);
     ASSERT_NE(with_words, nullptr);
     const auto list_of = [&](const char *input) { return parse_shown(take(mirvek_ime_compose(with_words, input))); };

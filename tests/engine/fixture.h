@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "db/unkeyed_tables_sql.h"
 #include "mirvek_ime.h"
 
 namespace mirvek::test {
@@ -142,14 +143,9 @@ inline bool in_unprivileged_process() {
     return false;
 }
 
-// The main dictionary's tables, without indexes: lookups must not depend on
-// a plan to order their rows.
-inline constexpr const char *kDictSchemaSql = R"sql(
-CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
-CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
-CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
-CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
-)sql";
+// The main dictionary's tables, without keys or indexes: lookups must not
+// depend on a plan to order their rows.
+using mirvek::db::kUnkeyedTablesSql;
 
 // A tiny main dictionary: enough words to exercise every lookup.
 inline constexpr const char *kMiniDictRowsSql = R"sql(
@@ -172,7 +168,7 @@ INSERT INTO t9 VALUES ('64426','你好',50000), ('64','你',80000), ('64','尼',
 )sql";
 
 inline void write_mini_dict(const fs::path &db_path) {
-    exec_sql(db_path, std::string(kDictSchemaSql) + kMiniDictRowsSql);
+    exec_sql(db_path, std::string(kUnkeyedTablesSql) + kMiniDictRowsSql);
 }
 
 // A temporary deployment: <dir>/dict/ciku.db with the mini dictionary, and a

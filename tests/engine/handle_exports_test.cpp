@@ -127,11 +127,11 @@ TEST_F(HandleFixture, ScriptModeFile) {
     mirvek_ime_free(h);
 }
 
-TEST_F(HandleFixture, SqliteOnlyLogsTheIndexSource) {
+TEST_F(HandleFixture, SecondLoadArgumentChangesNothing) {
     mirvek_ime *h = nullptr;
-    EXPECT_EQ(load_log(&h, 1), "[mirvek_ime] index source: sqlite\n");
-    mirvek_ime_free(h);
-    EXPECT_EQ(load_log(&h, 0), "");
+    EXPECT_EQ(load_log(&h, 1), "");
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(take(mirvek_ime_query(h, "nihao")).value().find("你好"), std::string::npos);
     mirvek_ime_free(h);
 }
 

@@ -145,9 +145,6 @@ TEST_F(MainEdit, SearchPicksTheColumnFromTheTrimmedQuery) {
         const auto rows = store.search_main_dict_page(c.query, 200, 0);
         EXPECT_EQ(values_of(rows), c.values);
         EXPECT_EQ(store.search_main_dict_count(c.query), static_cast<std::int64_t>(c.values.size()));
-        for (const SearchRow &row : rows) {
-            EXPECT_EQ(row.source, "phrase");
-        }
     }
     // A blank query lists the whole table by weight.
     for (const char *blank : {"", "   ", "\u3000"}) {

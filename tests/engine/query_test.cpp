@@ -230,7 +230,7 @@ TEST(Ranking, EachKeyOfTheFinalOrderDecides) {
         SCOPED_TRACE(c.key);
         TempDir dir;
         ScopedEnv data("MIRVEK_IME_DATA", (dir / "user").string());
-        exec_sql(dir / "ciku.db", std::string(kDictSchemaSql) + c.rows);
+        exec_sql(dir / "ciku.db", std::string(kUnkeyedTablesSql) + c.rows);
         testing::internal::CaptureStderr();
         mirvek_ime *h = mirvek_ime_load((dir / "ciku.db").c_str(), 0);
         testing::internal::GetCapturedStderr();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "fixture.h"
+#include "mirvek_ime.h"
 #include "syllable/syllables.h"
 
 namespace mirvek {
@@ -124,6 +126,47 @@ TEST(Syllables, LongInputIsHandledLinearly) {
     EXPECT_EQ(s.segment_full(text)->size(), 10000u);
     EXPECT_FALSE(s.segment_full(std::string(10000, 'q')));
     EXPECT_TRUE(s.segment(std::string(10000, 'q')).empty());
+}
+
+// How the front ends show typed letters: the fewest syllables, complete ones
+// first, the apostrophes typed kept.
+TEST(Syllables, SplitForDisplay) {
+    const struct {
+        const char *letters;
+        std::optional<std::string> spelt; // nullopt: no answer
+        int complete;
+    } cases[] = {
+        {"", "", 1},
+        {"a", "a", 1},
+        {"nihao", "ni'hao", 1},
+        {"woxianghuijia", "wo'xiang'hui'jia", 1},
+        {"xian", "xian", 1},
+        {"xi'an", "xi'an", 1},
+        {"tiananmen", "tian'an'men", 1},
+        {"zhuangzhuang", "zhuang'zhuang", 1},
+        {"lve", "lve", 1},
+        {"hen'", "hen'", 1},
+        {"beij", "bei'j", 0},
+        {"zhongg", "zhong'g", 0},
+        {"wxhj", "w'x'h'j", 0},
+        {"ok", "o'k", 0},
+        {"'a''b", "'a''b", 0},
+        // No pinyin reading.
+        {"windows", "", 0},
+        {"iphone", "", 0},
+        {"nihaoi", "", 0},
+        {"ni1", "", 0},
+        {"Nihao", "", 0},
+        {"\xff", std::nullopt, 0},
+        {nullptr, std::nullopt, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.letters ? c.letters : "(null)");
+        int32_t complete = -1;
+        EXPECT_EQ(test::take(mirvek_ime_split_syllables(c.letters, &complete)), c.spelt);
+        EXPECT_EQ(complete, c.complete);
+        EXPECT_EQ(test::take(mirvek_ime_split_syllables(c.letters, nullptr)), c.spelt);
+    }
 }
 
 } // namespace

@@ -54,6 +54,7 @@
 #include <fcitx/statusarea.h>
 #include <fcitx/userinterfacemanager.h>
 
+#include "db/unkeyed_tables_sql.h"
 #include "testfrontend_public.h"
 
 namespace fs = std::filesystem;
@@ -1366,15 +1367,11 @@ TEST_F(Installed, LooksForItsTranslationsWhereTheyAreInstalled) {
 
 // ---- Set-up ---------------------------------------------------------------
 
-// A tiny dictionary in the main dictionary's four tables.
+// A tiny dictionary in the main dictionary's tables.
 void writeFixtureDictionary(const fs::path &path) {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const char *sql = R"SQL(
-        CREATE TABLE phrase(jp TEXT, key TEXT, value TEXT, weight INTEGER);
-        CREATE TABLE pinyin(key TEXT, value TEXT, weight INTEGER, jp TEXT);
-        CREATE TABLE wubi86(key TEXT, value TEXT, weight INTEGER);
-        CREATE TABLE t9(t9 TEXT, value TEXT, weight INTEGER);
+    const std::string sql = std::string(mirvek::db::kUnkeyedTablesSql) + R"SQL(
         INSERT INTO phrase VALUES ('nh', 'nihao', '你好', 1000), ('nh', 'nihao', '拟好', 500),
                                   ('tf', 'toufa', '头发', 800), ('wx', 'woxiang', '我想', 900),
                                   ('hj', 'huijia', '回家', 900), ('xa', 'xian', '西安', 700),
@@ -1390,7 +1387,7 @@ void writeFixtureDictionary(const fs::path &path) {
                                   ('lan', '蓝', 500, 'l');
     )SQL";
     char *error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
 }

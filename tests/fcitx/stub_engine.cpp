@@ -130,6 +130,30 @@ STUB_EXPORT char *mirvek_ime_query(void *, const char *input) {
     return result(json + "]");
 }
 
+// The spellings the composing tests look at; any other letters as one
+// complete syllable.
+STUB_EXPORT char *mirvek_ime_split_syllables(const char *letters, int32_t *complete) {
+    static const struct {
+        const char *letters;
+        const char *spelt; // "": no pinyin
+        bool complete;
+    } canned[] = {
+        {"woxianghuijia", "wo'xiang'hui'jia", true},
+        {"xianghuijia", "xiang'hui'jia", true},
+        {"huijia", "hui'jia", true},
+        {"beij", "bei'j", false},
+        {"windows", "", false},
+    };
+    for (const auto &c : canned) {
+        if (std::strcmp(letters, c.letters) == 0) {
+            *complete = c.complete;
+            return result(c.spelt);
+        }
+    }
+    *complete = 1;
+    return result(letters);
+}
+
 #if STUB_SHAPE != 4
 STUB_EXPORT void mirvek_ime_learn(void *, const char *key, const char *word) {
     callLog += "learn(" + std::string(key) + "," + word + ");";

@@ -1,5 +1,4 @@
-// The shared front-end core on its own: reading the engine's answers and
-// spelling letters as syllables.
+// The shared front-end core on its own: reading the engine's answers.
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "frontend/answers.h"
-#include "frontend/syllables.h"
 
 namespace {
 
 using mirvek::frontend::readCandidates;
-using mirvek::frontend::spellSyllables;
 
 TEST(ReadCandidates, WordsAndLengthsOfQueryAndComposeAnswers) {
     const struct {
@@ -48,43 +45,6 @@ TEST(ReadCandidates, WordsAndLengthsOfQueryAndComposeAnswers) {
         }
         EXPECT_EQ(words, c.words);
         EXPECT_EQ(lengths, c.lengths);
-    }
-}
-
-TEST(SpellSyllables, FewestSyllablesCompleteOnesFirst) {
-    const struct {
-        const char *letters;
-        const char *spelled; // null: no pinyin reading
-        bool complete;
-    } cases[] = {
-        {"", "", true},
-        {"a", "a", true},
-        {"nihao", "ni'hao", true},
-        {"woxianghuijia", "wo'xiang'hui'jia", true},
-        {"xian", "xian", true},
-        {"xi'an", "xi'an", true},
-        {"tiananmen", "tian'an'men", true},
-        {"zhuangzhuang", "zhuang'zhuang", true},
-        {"lve", "lve", true},
-        {"hen'", "hen'", true},
-        {"beij", "bei'j", false},
-        {"zhongg", "zhong'g", false},
-        {"wxhj", "w'x'h'j", false},
-        {"ok", "o'k", false},
-        {"'a''b", "'a''b", false},
-        {"windows", nullptr, false},
-        {"iphone", nullptr, false},
-        {"nihaoi", nullptr, false},
-        {"ni1", nullptr, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.letters);
-        const auto spelling = spellSyllables(c.letters);
-        ASSERT_EQ(spelling.has_value(), c.spelled != nullptr);
-        if (spelling) {
-            EXPECT_EQ(spelling->text, c.spelled);
-            EXPECT_EQ(spelling->complete, c.complete);
-        }
     }
 }
 

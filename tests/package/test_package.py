@@ -62,7 +62,8 @@ class Package(unittest.TestCase):
 
     def test_holds_everything_under_usr_and_nothing_else(self):
         listing = run("dpkg-deb", "-c", self.deb).splitlines()
-        paths = [line.split()[-1].lstrip("./") for line in listing if not line.startswith("d")]
+        # mode, owner, size, date, time, path and, for a link, "-> target"
+        paths = [line.split()[5].lstrip("./") for line in listing if not line.startswith("d")]
         for path in EXPECTED_FILES:
             self.assertIn(path, paths)
         for path in paths:
@@ -82,9 +83,9 @@ class Package(unittest.TestCase):
         for program in [mirvek] + [os.path.join(self.root, ENGINE_HOME, p) for p in COMPANIONS]:
             libraries = run("ldd", program)
             self.assertNotIn("not found", libraries, program)
-            loaded = [line.split()[2] for line in libraries.splitlines() if "libmirvek_ime.so =>" in line]
+            loaded = [line.split()[2] for line in libraries.splitlines() if "libmirvek_ime.so.1 =>" in line]
             # The symbol table has no use for the engine.
-            expected = [] if program.endswith("mirvek_symbols") else [engine]
+            expected = [] if program.endswith("mirvek_symbols") else [os.path.realpath(engine)]
             self.assertEqual([os.path.realpath(path) for path in loaded], expected, program)
         # The command finds the dictionary installed beside the engine by itself.
         self.assertIn(os.path.join(self.root, ENGINE_HOME, "ciku.db"), run(mirvek, "--help"))

@@ -1,12 +1,12 @@
-#include "mirvekengine.h"
+#include "enginelibrary.h"
 
 #include <dlfcn.h>
 
 namespace mirvek {
 
-MirvekEngine::~MirvekEngine() { close(); }
+EngineLibrary::~EngineLibrary() { close(); }
 
-bool MirvekEngine::open(const std::string &libraryPath,
+bool EngineLibrary::open(const std::string &libraryPath,
                         const std::string &databasePath) {
     close();
     library_ = dlopen(libraryPath.c_str(), RTLD_NOW);
@@ -28,7 +28,7 @@ bool MirvekEngine::open(const std::string &libraryPath,
     return true;
 }
 
-void MirvekEngine::close() {
+void EngineLibrary::close() {
     engine_ = frontend::Engine();
     if (handle_) {
         api_.free(handle_);

@@ -1,4 +1,4 @@
-// MirvekEngine against stub libraries of several shapes: what it binds and
+// EngineLibrary against stub libraries of several shapes: what it binds and
 // how the engine it gives answers.
 #include <dlfcn.h>
 
@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "frontend/answers.h"
-#include "mirvekengine.h"
+#include "enginelibrary.h"
 
-using mirvek::MirvekEngine;
+using mirvek::EngineLibrary;
 
 namespace {
 
@@ -56,7 +56,7 @@ private:
     size_t seen_ = 0;
 };
 
-void expectNeutral(const MirvekEngine &engine) {
+void expectNeutral(const EngineLibrary &engine) {
     EXPECT_FALSE(engine.ok());
     EXPECT_EQ(engine.engine().query("nihao"), "");
     EXPECT_EQ(engine.engine().classify("hello", -1), 1);
@@ -68,12 +68,12 @@ void expectNeutral(const MirvekEngine &engine) {
     engine.engine().punctReset();
 }
 
-TEST(MirvekEngine, UnloadedAnswersNeutrally) {
-    MirvekEngine engine;
+TEST(EngineLibrary, UnloadedAnswersNeutrally) {
+    EngineLibrary engine;
     expectNeutral(engine);
 }
 
-TEST(MirvekEngine, OpenFailuresLeaveItUnloaded) {
+TEST(EngineLibrary, OpenFailuresLeaveItUnloaded) {
     const struct {
         const char *name;
         std::string library;
@@ -86,24 +86,24 @@ TEST(MirvekEngine, OpenFailuresLeaveItUnloaded) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MirvekEngine engine;
+        EngineLibrary engine;
         EXPECT_FALSE(engine.open(c.library, c.database));
         expectNeutral(engine);
     }
 }
 
-TEST(MirvekEngine, MissingRequiredExportNeverLoadsTheEngine) {
+TEST(EngineLibrary, MissingRequiredExportNeverLoadsTheEngine) {
     Stub stub(STUB_BROKEN);
-    MirvekEngine engine;
+    EngineLibrary engine;
     EXPECT_FALSE(engine.open(STUB_BROKEN, "ciku.db"));
     EXPECT_EQ(stub.log(), "");
 }
 
-TEST(MirvekEngine, PassesTheDatabasePathAndFreesTheHandle) {
+TEST(EngineLibrary, PassesTheDatabasePathAndFreesTheHandle) {
     Stub stub(STUB_MINIMAL);
     stub.newCalls();
     {
-        MirvekEngine engine;
+        EngineLibrary engine;
         ASSERT_TRUE(engine.open(STUB_MINIMAL, "/data/one/ciku.db"));
         EXPECT_TRUE(engine.ok());
         // A second open replaces the first handle.
@@ -119,9 +119,9 @@ TEST(MirvekEngine, PassesTheDatabasePathAndFreesTheHandle) {
     EXPECT_EQ(stub.newCalls(), "free;"); // the destructor closes
 }
 
-TEST(MirvekEngine, RequiredExportsAloneGiveFallbacks) {
+TEST(EngineLibrary, RequiredExportsAloneGiveFallbacks) {
     Stub stub(STUB_MINIMAL);
-    MirvekEngine engine;
+    EngineLibrary engine;
     ASSERT_TRUE(engine.open(STUB_MINIMAL, "ciku.db"));
     EXPECT_EQ(words(engine.engine().query("nihao")), (std::vector<std::string>{"你好", "拟好"}));
     EXPECT_EQ(engine.engine().query("null"), "");
@@ -137,9 +137,9 @@ TEST(MirvekEngine, RequiredExportsAloneGiveFallbacks) {
     EXPECT_EQ(stub.outstanding(), 0);
 }
 
-TEST(MirvekEngine, OlderExportNamesStillServe) {
+TEST(EngineLibrary, OlderExportNamesStillServe) {
     Stub stub(STUB_LEGACY);
-    MirvekEngine engine;
+    EngineLibrary engine;
     ASSERT_TRUE(engine.open(STUB_LEGACY, "ciku.db"));
     stub.newCalls();
     // One-argument classification, mode dropped.
@@ -159,9 +159,9 @@ TEST(MirvekEngine, OlderExportNamesStillServe) {
     EXPECT_EQ(stub.outstanding(), 0);
 }
 
-TEST(MirvekEngine, PrefersTheNewerExports) {
+TEST(EngineLibrary, PrefersTheNewerExports) {
     Stub stub(STUB_FULL);
-    MirvekEngine engine;
+    EngineLibrary engine;
     ASSERT_TRUE(engine.open(STUB_FULL, "ciku.db"));
     stub.newCalls();
     EXPECT_EQ(engine.engine().classify("nihao", -1), 1);
@@ -183,9 +183,9 @@ TEST(MirvekEngine, PrefersTheNewerExports) {
     EXPECT_EQ(stub.outstanding(), 0);
 }
 
-TEST(MirvekEngine, ToScriptKeepsTheTextOnEmptyAnswers) {
+TEST(EngineLibrary, ToScriptKeepsTheTextOnEmptyAnswers) {
     Stub stub(STUB_FULL);
-    MirvekEngine engine;
+    EngineLibrary engine;
     ASSERT_TRUE(engine.open(STUB_FULL, "ciku.db"));
     stub.newCalls();
     EXPECT_EQ(engine.engine().toScript(""), "");

@@ -1,6 +1,6 @@
 // The engine library as the addon sees it: loaded at run time, never linked.
-#ifndef MIRVEK_FCITX_MIRVEKENGINE_H
-#define MIRVEK_FCITX_MIRVEKENGINE_H
+#ifndef MIRVEK_FCITX_ENGINELIBRARY_H
+#define MIRVEK_FCITX_ENGINELIBRARY_H
 
 #include <string>
 
@@ -11,12 +11,12 @@ namespace mirvek {
 // Loads libmirvek_ime.so with dlopen, binds its exports by name and owns one
 // engine handle. While nothing is loaded, engine() answers every call
 // neutrally, so a missing or broken library only degrades the input method.
-class MirvekEngine {
+class EngineLibrary {
 public:
-    MirvekEngine() = default;
-    ~MirvekEngine();
-    MirvekEngine(const MirvekEngine &) = delete;
-    MirvekEngine &operator=(const MirvekEngine &) = delete;
+    EngineLibrary() = default;
+    ~EngineLibrary();
+    EngineLibrary(const EngineLibrary &) = delete;
+    EngineLibrary &operator=(const EngineLibrary &) = delete;
 
     // Replaces whatever was loaded before. False leaves the wrapper unloaded.
     bool open(const std::string &libraryPath, const std::string &databasePath);

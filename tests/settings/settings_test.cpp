@@ -1,0 +1,42 @@
+// The per-user settings against the engine's public names.
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <fcitx-config/rawconfig.h>
+
+#include <mirvek_ime.h>
+
+#include "settings/mirvekconfig.h"
+
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A switch per rule, saved under the rule's own name, so the file and the
+// engine's fuzzy.txt speak of the same rules.
+TEST(FuzzySwitches, OneForEachRuleTheEngineNames) {
+    std::istringstream published(MIRVEK_IME_FUZZY_RULES);
+    const auto rules = sorted({std::istream_iterator<std::string>(published), std::istream_iterator<std::string>()});
+    ASSERT_FALSE(rules.empty());
+
+    mirvek::FuzzyConfig fuzzy;
+    std::vector<std::string> switches;
+    for (const auto *rule : fuzzy.rules()) {
+        switches.push_back(rule->path());
+    }
+    EXPECT_EQ(sorted(switches), rules);
+
+    fcitx::RawConfig saved;
+    fuzzy.save(saved);
+    EXPECT_EQ(sorted(saved.subItems()), rules);
+}
+
+} // namespace
