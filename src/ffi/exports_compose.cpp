@@ -7,10 +7,13 @@ using namespace mirvek::ffi;
 extern "C" {
 
 MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto text = arg(input);
-        if (!text || handle == nullptr) {
+        if (handle == nullptr) {
             return nullptr;
+        }
+        if (!text) {
+            return missing<char *>(handle, "input", nullptr);
         }
         return compose_result(engine(handle)->compose(*text));
     });

@@ -21,11 +21,12 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int sqlite_only) {
         if (!created) {
             return nullptr;
         }
-        std::unique_ptr<ImeEngine> engine = std::move(created.value());
+        auto handle = std::make_unique<mirvek_ime>();
+        handle->engine = std::move(created.value());
         if (sqlite_only != 0) {
             log_line("index source: sqlite");
         }
-        return reinterpret_cast<mirvek_ime *>(engine.release());
+        return handle.release();
     });
 }
 
@@ -38,8 +39,17 @@ MIRVEK_IME_API int32_t mirvek_ime_check_dict(const char *path) {
     });
 }
 
-MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle) { delete engine(handle); }
+MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle) { delete handle; }
 
 MIRVEK_IME_API void mirvek_ime_free_string(char *s) { std::free(s); }
+
+MIRVEK_IME_API char *mirvek_ime_last_error(mirvek_ime *handle) {
+    // Not a call that fails or succeeds itself: asking leaves the error as it is.
+    try {
+        return handle == nullptr ? nullptr : text_result(handle->last_error);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 } // extern "C"
