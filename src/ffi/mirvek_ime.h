@@ -192,7 +192,7 @@ MIRVEK_IME_API int32_t mirvek_ime_main_upsert(mirvek_ime *handle, const char *ke
 MIRVEK_IME_API int32_t mirvek_ime_main_delete(mirvek_ime *handle, const char *key, const char *value);
 /* What mirvek_ime_main_remove did. */
 #define MIRVEK_IME_REMOVE_FAILED 0      /* nothing changed: see mirvek_ime_last_error */
-#define MIRVEK_IME_REMOVE_DELETED 1     /* the word's row left the main dictionary */
+#define MIRVEK_IME_REMOVE_DELETED 1     /* the word's rows left the main dictionary */
 #define MIRVEK_IME_REMOVE_BLACKLISTED 2 /* the dictionary is read-only: the word went on the user's blacklist */
 #define MIRVEK_IME_REMOVE_ABSENT 3      /* the dictionary is writable and does not hold the word */
 /* Removes a word as mirvek_ime_main_delete does and says which way: one of

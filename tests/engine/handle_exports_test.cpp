@@ -168,8 +168,10 @@ TEST_F(HandleFixture, LastErrorTellsWhyTheLastCallFailed) {
         {"punct", [&] { drop(mirvek_ime_punct(h, 0xD800, 0)); }, "code_point is no Unicode scalar value"},
         {"dict_search_page", [&] { drop(mirvek_ime_dict_search_page(h, bad, 1, 0)); },
          "query is null or not valid UTF-8"},
-        {"main_upsert", [&] { mirvek_ime_main_upsert(h, "xinci", nullptr, 1); }, "key or value is null or not valid UTF-8"},
-        {"main_remove", [&] { mirvek_ime_main_remove(h, bad, "词", nullptr); }, "key or value is null or not valid UTF-8"},
+        {"main_upsert", [&] { mirvek_ime_main_upsert(h, "xinci", nullptr, 1); },
+         "key or value is null or not valid UTF-8"},
+        {"main_remove", [&] { mirvek_ime_main_remove(h, bad, "词", nullptr); },
+         "key or value is null or not valid UTF-8"},
         {"remove_whitelist", [&] { mirvek_ime_remove_whitelist(h, nullptr); }, "word is null or not valid UTF-8"},
         // What the store refused, in its own words.
         {"user_add", [&] { mirvek_ime_user_add(h, "xinci", "新词"); }, no_user_db},
