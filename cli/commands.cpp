@@ -1,7 +1,5 @@
 #include "commands.h"
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -53,20 +51,34 @@ int print_number(std::int64_t number) {
     return 0;
 }
 
-// Where an edit is written. The engine answers a failed edit with a bare 0;
-// for the user's own database, which a user can mend, the failure says what
-// is wrong with it.
+// Where an edit is written. For the user's own database, which a user can
+// mend, a failure says which file is at fault and what to do; otherwise it
+// gives the engine's own reason.
 enum class Store { Dictionary, UserData };
 
-// An edit's count: 0 is a failure, anything else is reported as done.
-int report_edit(std::int64_t changed, const Args &a, Store store, const std::string &done,
-                const std::string &failed) {
-    if (changed == 0) {
-        const auto problem = store == Store::UserData ? user_database_problem(a.db) : std::nullopt;
-        return fail(problem ? failed + ": " + *problem : failed);
+// Why the last call on the engine failed; nullopt when it did not.
+std::optional<std::string> engine_error(mirvek_ime *e) {
+    auto why = take(mirvek_ime_last_error(e));
+    return why && !why->empty() ? why : std::nullopt;
+}
+
+int report_failure(mirvek_ime *e, const Args &a, Store store, const std::string &failed) {
+    auto problem = store == Store::UserData ? user_database_problem(a.db) : std::nullopt;
+    if (!problem) {
+        problem = engine_error(e);
     }
+    return fail(problem ? failed + ": " + *problem : failed);
+}
+
+int report_done(std::int64_t changed, const Args &a, const std::string &done) {
     std::cout << (a.json ? std::to_string(changed) : done) << '\n';
     return 0;
+}
+
+// An edit's count: 0 is a failure, anything else is reported as done.
+int report_edit(mirvek_ime *e, std::int64_t changed, const Args &a, Store store, const std::string &done,
+                const std::string &failed) {
+    return changed == 0 ? report_failure(e, a, store, failed) : report_done(changed, a, done);
 }
 
 // The first problem found, or nullopt.
@@ -81,9 +93,7 @@ std::optional<std::string> first_problem(std::initializer_list<std::optional<std
 
 // The engine edits a dictionary it cannot write by changing the user's own
 // data instead; the report must say which happened.
-bool dictionary_writable(const Args &a) { return access(a.db.c_str(), W_OK) == 0; }
-
-Store store_of_edits(const Args &a) { return dictionary_writable(a) ? Store::Dictionary : Store::UserData; }
+Store store_of_edits(mirvek_ime *e) { return mirvek_ime_main_writable(e) ? Store::Dictionary : Store::UserData; }
 
 std::string entries(std::int64_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
@@ -163,19 +173,26 @@ int dict_add(mirvek_ime *e, const Args &a) {
     if (const auto problem = first_problem({dictionary_key_problem(e, a.key), word_problem(a.text)})) {
         return fail(*problem);
     }
-    const std::string done = dictionary_writable(a)
+    const Store store = store_of_edits(e);
+    const std::string done = store == Store::Dictionary
                                  ? "saved " + word_and_key(a) + " with weight " + std::to_string(a.weight)
                                  : "the dictionary is read-only: learned " + word_and_key(a) + " as your word";
-    return report_edit(mirvek_ime_main_upsert(e, a.key.c_str(), a.text.c_str(), a.weight), a, store_of_edits(a),
-                       done, "could not save " + word_and_key(a));
+    return report_edit(e, mirvek_ime_main_upsert(e, a.key.c_str(), a.text.c_str(), a.weight), a, store, done,
+                       "could not save " + word_and_key(a));
 }
 
 int dict_delete(mirvek_ime *e, const Args &a) {
-    const bool writable = dictionary_writable(a);
-    const std::int32_t n = mirvek_ime_main_delete(e, a.key.c_str(), a.text.c_str());
-    return report_edit(n, a, store_of_edits(a),
-                       writable ? "deleted " + entries(n) : "the dictionary is read-only: blacklisted " + a.text,
-                       "nothing deleted for " + word_and_key(a));
+    std::int32_t n = 0;
+    switch (mirvek_ime_main_remove(e, a.key.c_str(), a.text.c_str(), &n)) {
+    case MIRVEK_IME_REMOVE_DELETED:
+        return report_done(n, a, "deleted " + entries(n));
+    case MIRVEK_IME_REMOVE_BLACKLISTED:
+        return report_done(n, a, "the dictionary is read-only: blacklisted " + a.text);
+    case MIRVEK_IME_REMOVE_ABSENT:
+        return fail("nothing deleted: " + word_and_key(a) + " is not in the dictionary");
+    default:
+        return report_failure(e, a, store_of_edits(e), "could not delete " + word_and_key(a));
+    }
 }
 
 int dict_max_weight(mirvek_ime *e, const Args &a) {
@@ -190,17 +207,17 @@ int user_add(mirvek_ime *e, const Args &a) {
     if (const auto problem = first_problem({typed_key_problem(a.key), word_problem(a.text)})) {
         return fail(*problem);
     }
-    return report_edit(mirvek_ime_user_add(e, a.key.c_str(), a.text.c_str()), a, Store::UserData,
+    return report_edit(e, mirvek_ime_user_add(e, a.key.c_str(), a.text.c_str()), a, Store::UserData,
                        "learned " + word_and_key(a), "could not learn " + word_and_key(a));
 }
 
 int user_remove(mirvek_ime *e, const Args &a) {
     const std::int32_t n = mirvek_ime_user_remove(e, a.key.c_str(), a.text.c_str());
-    return report_edit(n, a, Store::UserData, "removed " + entries(n), "nothing removed for " + word_and_key(a));
+    return report_edit(e, n, a, Store::UserData, "removed " + entries(n), "nothing removed for " + word_and_key(a));
 }
 
 int user_clear(mirvek_ime *e, const Args &a) {
-    return report_edit(mirvek_ime_user_clear(e), a, Store::UserData, "cleared the learned words",
+    return report_edit(e, mirvek_ime_user_clear(e), a, Store::UserData, "cleared the learned words",
                        "could not clear the learned words");
 }
 
@@ -212,13 +229,13 @@ int list_add(mirvek_ime *e, const Args &a, const WordList &list) {
     if (const auto problem = first_problem({word_problem(a.text), reason_problem(a.reason)})) {
         return fail(*problem);
     }
-    return report_edit(list.add(e, a.text.c_str(), a.reason.c_str()), a, Store::UserData,
+    return report_edit(e, list.add(e, a.text.c_str(), a.reason.c_str()), a, Store::UserData,
                        "added " + a.text + " to the " + list.name,
                        "could not add " + a.text + " to the " + list.name);
 }
 
 int list_remove(mirvek_ime *e, const Args &a, const WordList &list) {
-    return report_edit(list.remove(e, a.text.c_str()), a, Store::UserData,
+    return report_edit(e, list.remove(e, a.text.c_str()), a, Store::UserData,
                        "removed " + a.text + " from the " + list.name,
                        a.text + " is not on the " + list.name);
 }

@@ -1,7 +1,5 @@
 #include "engine.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -80,10 +78,6 @@ Opened openDictionary(const QString &path) {
     return opened;
 }
 
-bool dictionaryWritable(const QString &path) {
-    // The engine decides the same way: it edits the file itself when it can
-    // open it for writing.
-    return access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
+QString lastError(mirvek_ime *handle) { return take(mirvek_ime_last_error(handle)); }
 
 } // namespace mirvek::apps

@@ -34,8 +34,7 @@ struct Opened {
 // engine, so nothing is created in its place or written into it.
 Opened openDictionary(const QString &path);
 
-// Whether edits reach the main dictionary itself; when not, the engine keeps
-// them in the user's own data (learned words, blacklist).
-bool dictionaryWritable(const QString &path);
+// Why the last call on `handle` failed; empty when it did not.
+QString lastError(mirvek_ime *handle);
 
 } // namespace mirvek::apps

@@ -55,17 +55,16 @@ std::optional<qint64> storedWeight(mirvek_ime *h, const QString &key, const QStr
 
 QString named(const QString &word, const QString &key) { return QStringLiteral("%1 (%2)").arg(word, key); }
 
-QString saveWordIn(mirvek_ime *h, const QString &dictionary, const WordEntry &entry) {
+QString saveWordIn(mirvek_ime *h, const WordEntry &entry) {
     if (const auto problem = keyProblem(h, entry)) {
         return DictWindow::tr("Not saved: %1.").arg(*problem);
     }
     const QString name = named(entry.word, entry.key);
     const auto before = storedWeight(h, entry.key, entry.word);
     if (!mirvek_ime_main_upsert(h, entry.key.toUtf8().constData(), entry.word.toUtf8().constData(), *entry.weight)) {
-        return DictWindow::tr("Could not save %1: the dictionary is locked by another program or damaged.")
-            .arg(name);
+        return DictWindow::tr("Could not save %1: %2").arg(name, lastError(h));
     }
-    if (!dictionaryWritable(dictionary)) {
+    if (!mirvek_ime_main_writable(h)) {
         return DictWindow::tr("The dictionary is read-only: learned %1 as your word.").arg(name);
     }
     if (before) {
@@ -74,21 +73,18 @@ QString saveWordIn(mirvek_ime *h, const QString &dictionary, const WordEntry &en
     return DictWindow::tr("Added %1 with weight %2.").arg(name).arg(*entry.weight);
 }
 
-QString deleteWordIn(mirvek_ime *h, const QString &dictionary, const QString &key, const QString &word) {
+QString deleteWordIn(mirvek_ime *h, const QString &key, const QString &word) {
     const QString name = named(word, key);
-    if (!dictionaryWritable(dictionary)) {
-        return mirvek_ime_main_delete(h, key.toUtf8().constData(), word.toUtf8().constData()) > 0
-                   ? DictWindow::tr("The dictionary is read-only: blacklisted %1, so it is no longer offered.")
-                         .arg(word)
-                   : DictWindow::tr("Could not blacklist %1: your data cannot be written.").arg(word);
-    }
-    const bool there = storedWeight(h, key, word).has_value();
-    if (mirvek_ime_main_delete(h, key.toUtf8().constData(), word.toUtf8().constData()) > 0) {
+    switch (mirvek_ime_main_remove(h, key.toUtf8().constData(), word.toUtf8().constData(), nullptr)) {
+    case MIRVEK_IME_REMOVE_DELETED:
         return DictWindow::tr("Deleted %1.").arg(name);
+    case MIRVEK_IME_REMOVE_BLACKLISTED:
+        return DictWindow::tr("The dictionary is read-only: blacklisted %1, so it is no longer offered.").arg(word);
+    case MIRVEK_IME_REMOVE_ABSENT:
+        return DictWindow::tr("%1 is not in the dictionary.").arg(name);
+    default:
+        return DictWindow::tr("Could not delete %1: %2").arg(name, lastError(h));
     }
-    return there ? DictWindow::tr("Could not delete %1: the dictionary is locked by another program or damaged.")
-                       .arg(name)
-                 : DictWindow::tr("%1 is not in the dictionary.").arg(name);
 }
 
 QString summary(const QStringList &messages) {
@@ -132,13 +128,18 @@ DictWindow::DictWindow(const QString &dictionary, QWidget *parent)
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto *where = new QLabel(this);
+    auto *where = new QLabel(tr("Main dictionary: %1").arg(dictionary), this);
     where->setWordWrap(true);
-    where->setText(dictionaryWritable(dictionary)
-                       ? tr("Main dictionary: %1").arg(dictionary)
-                       : tr("Main dictionary: %1 (read-only: words you add are kept as your own words, "
-                            "words you delete go on your blacklist)")
-                             .arg(dictionary));
+    // Where edits land is the engine's decision; ask it rather than guess.
+    engine_->run([](mirvek_ime *h) { return mirvek_ime_main_writable(h) != 0; },
+                 [this, where, dictionary](bool writable) {
+                     writable_ = writable;
+                     if (!writable) {
+                         where->setText(tr("Main dictionary: %1 (read-only: words you add are kept as your own "
+                                           "words, words you delete go on your blacklist)")
+                                            .arg(dictionary));
+                     }
+                 });
 
     auto *tabs = new QTabWidget(this);
     tabs->addTab(dictionaryPage(), tr("Dictionary"));
@@ -362,8 +363,7 @@ void DictWindow::saveWord(const QString &word, const QString &pinyin, qint64 wei
     }
     auto entry = std::get<WordEntry>(std::move(checked));
     entry.weight = weight;
-    engine_->run([dictionary = engine_->dictionary(),
-                  entry](mirvek_ime *h) { return saveWordIn(h, dictionary, entry); },
+    engine_->run([entry](mirvek_ime *h) { return saveWordIn(h, entry); },
                  [this](const QString &text) {
                      say(text);
                      refresh();
@@ -380,7 +380,7 @@ void DictWindow::deleteSelectedWords() {
         return;
     }
     const QString question =
-        dictionaryWritable(engine_->dictionary())
+        writable_
             ? tr("Delete the %n selected word(s) from the dictionary?", nullptr, int(words.size()))
             : tr("The dictionary is read-only: put the %n selected word(s) on your blacklist, so they are no longer "
                  "offered?",
@@ -389,10 +389,10 @@ void DictWindow::deleteSelectedWords() {
         return;
     }
     engine_->run(
-        [dictionary = engine_->dictionary(), words](mirvek_ime *h) {
+        [words](mirvek_ime *h) {
             QStringList messages;
             for (const auto &[key, word] : words) {
-                messages << deleteWordIn(h, dictionary, key, word);
+                messages << deleteWordIn(h, key, word);
             }
             return summary(messages);
         },

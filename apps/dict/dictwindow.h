@@ -55,6 +55,7 @@ private:
 
     EngineThread *engine_;
     QString problem_; // why the dictionary cannot be used, if it cannot
+    bool writable_ = true; // whether edits reach the dictionary file, as the engine answered
     QLabel *message_;
     QProgressBar *progress_;
     QPushButton *cancel_;

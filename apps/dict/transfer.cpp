@@ -29,7 +29,7 @@ QString importWordList(EngineThread &thread, mirvek_ime *handle, const QString &
     if (!file.open(QIODevice::ReadOnly)) {
         return Transfer::tr("Cannot read %1: %2").arg(path, file.errorString());
     }
-    const bool writable = dictionaryWritable(thread.dictionary());
+    const bool writable = mirvek_ime_main_writable(handle) != 0;
     const qint64 size = file.size();
     qint64 lineNumber = 0, saved = 0, blank = 0, unsaved = 0;
     QMap<QString, qint64> skippedByReason;

@@ -253,8 +253,8 @@
         <translation>未保存：%1。</translation>
     </message>
     <message>
-        <source>Could not save %1: the dictionary is locked by another program or damaged.</source>
-        <translation>无法保存 %1：词库被其他程序锁定或已损坏。</translation>
+        <source>Could not save %1: %2</source>
+        <translation>无法保存 %1：%2</translation>
     </message>
     <message>
         <source>The dictionary is read-only: learned %1 as your word.</source>
@@ -273,16 +273,12 @@
         <translation>词库是只读的：已将 %1 加入黑名单，不再作为候选词。</translation>
     </message>
     <message>
-        <source>Could not blacklist %1: your data cannot be written.</source>
-        <translation>无法将 %1 加入黑名单：无法写入你的数据。</translation>
-    </message>
-    <message>
         <source>Deleted %1.</source>
         <translation>已删除 %1。</translation>
     </message>
     <message>
-        <source>Could not delete %1: the dictionary is locked by another program or damaged.</source>
-        <translation>无法删除 %1：词库被其他程序锁定或已损坏。</translation>
+        <source>Could not delete %1: %2</source>
+        <translation>无法删除 %1：%2</translation>
     </message>
     <message>
         <source>%1 is not in the dictionary.</source>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "db/ciku_db.h"
+#include "db/main_edit.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -34,7 +34,7 @@ std::optional<SearchFilter> search_filter(std::string_view query) {
 
 // The delete of a dictionary that cannot be written: the word is hidden by
 // the user's blacklist instead, and a learned copy of it goes too.
-Result<std::uint64_t> hide_word(const CikuDb &store, std::string_view key, std::string_view value) {
+Result<MainRemoval> hide_word(const CikuDb &store, std::string_view key, std::string_view value) {
     auto listed = store.write_name_list(NameList::Blacklist, value, "用户删除");
     if (!listed) {
         return listed.failure();
@@ -42,7 +42,7 @@ Result<std::uint64_t> hide_word(const CikuDb &store, std::string_view key, std::
     (void)store.remove_user_word(key, value);
     store.invalidate_main_index_caches();
     // Already listed still counts: the word is hidden either way.
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(listed.value(), 1));
+    return MainRemoval{MainRemoval::Kind::Blacklisted, 1};
 }
 
 // The upsert of a dictionary that cannot be written: the word becomes a
@@ -90,10 +90,10 @@ Status CikuDb::main_upsert_word(std::string_view key, std::string_view value, st
     return success();
 }
 
-Result<std::uint64_t> CikuDb::main_delete_word(std::string_view key, std::string_view value) const {
-    auto conn = open_main_writable();
+Result<MainRemoval> remove_main_word(const CikuDb &store, std::string_view key, std::string_view value) {
+    auto conn = store.open_main_writable();
     if (!conn) {
-        return hide_word(*this, key, value);
+        return hide_word(store, key, value);
     }
     const std::lock_guard lock(MAIN_WRITE_LOCK);
     std::int64_t removed = 0;
@@ -105,8 +105,19 @@ Result<std::uint64_t> CikuDb::main_delete_word(std::string_view key, std::string
         }
         removed = writable.changes();
     }
-    invalidate_main_index_caches();
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(removed, 0));
+    store.invalidate_main_index_caches();
+    if (removed <= 0) {
+        return MainRemoval{MainRemoval::Kind::Absent, 0};
+    }
+    return MainRemoval{MainRemoval::Kind::Deleted, static_cast<std::uint64_t>(removed)};
+}
+
+Result<std::uint64_t> CikuDb::main_delete_word(std::string_view key, std::string_view value) const {
+    auto removal = remove_main_word(*this, key, value);
+    if (!removal) {
+        return removal.failure();
+    }
+    return removal->entries;
 }
 
 std::vector<SearchRow> CikuDb::search_main_dict_page(std::string_view query, std::int64_t limit,

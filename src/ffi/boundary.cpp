@@ -18,6 +18,18 @@ std::optional<std::string_view> arg(const char *s) {
     return text;
 }
 
+void record_failure(mirvek_ime *handle, std::string_view why) noexcept {
+    if (handle == nullptr) {
+        return;
+    }
+    try {
+        handle->last_error.assign(why);
+    } catch (...) {
+        // Short enough for the string's own buffer: this cannot allocate.
+        handle->last_error = "out of memory";
+    }
+}
+
 std::optional<StringPair> arg_pair(const char *first, const char *second) {
     const auto a = arg(first);
     if (second == nullptr) {

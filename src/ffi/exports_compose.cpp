@@ -11,23 +11,25 @@ Composition *composition_of(mirvek_ime_composition *composition) {
     return reinterpret_cast<Composition *>(composition);
 }
 
-char *compose_in(Composition &composition, const char *input) {
-    const auto text = arg(input);
-    return text ? compose_result(composition.compose(*text)) : nullptr;
-}
-
 } // namespace
 
 extern "C" {
 
 MIRVEK_IME_API char *mirvek_ime_compose(mirvek_ime *handle, const char *input) {
-    return guarded<char *>(nullptr, [&]() -> char * {
-        return handle == nullptr ? nullptr : compose_in(engine(handle)->composition(), input);
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
+        const auto text = arg(input);
+        if (handle == nullptr) {
+            return nullptr;
+        }
+        if (!text) {
+            return missing<char *>(handle, "input", nullptr);
+        }
+        return compose_result(engine(handle)->composition().compose(*text));
     });
 }
 
 MIRVEK_IME_API mirvek_ime_composition *mirvek_ime_composition_new(mirvek_ime *handle) {
-    return guarded<mirvek_ime_composition *>(nullptr, [&]() -> mirvek_ime_composition * {
+    return guarded<mirvek_ime_composition *>(handle, nullptr, [&]() -> mirvek_ime_composition * {
         if (handle == nullptr) {
             return nullptr;
         }
@@ -36,7 +38,7 @@ MIRVEK_IME_API mirvek_ime_composition *mirvek_ime_composition_new(mirvek_ime *ha
 }
 
 MIRVEK_IME_API void mirvek_ime_composition_free(mirvek_ime *handle, mirvek_ime_composition *composition) {
-    guarded_void([&] {
+    guarded_void(handle, [&] {
         if (handle != nullptr) {
             engine(handle)->remove_composition(composition_of(composition));
         }
@@ -45,13 +47,14 @@ MIRVEK_IME_API void mirvek_ime_composition_free(mirvek_ime *handle, mirvek_ime_c
 
 MIRVEK_IME_API char *mirvek_ime_composition_compose(mirvek_ime_composition *composition, const char *input) {
     return guarded<char *>(nullptr, [&]() -> char * {
-        return composition == nullptr ? nullptr : compose_in(*composition_of(composition), input);
+        const auto text = arg(input);
+        return composition == nullptr || !text ? nullptr : compose_result(composition_of(composition)->compose(*text));
     });
 }
 
 MIRVEK_IME_API void mirvek_ime_composition_pick(mirvek_ime_composition *composition, const char *key,
                                                 const char *word) {
-    guarded_void([&] {
+    guarded_void(static_cast<mirvek_ime *>(nullptr), [&] {
         const auto args = arg_pair(key, word);
         if (composition != nullptr && args) {
             composition_of(composition)->pick(args->first, args->second);
@@ -60,7 +63,7 @@ MIRVEK_IME_API void mirvek_ime_composition_pick(mirvek_ime_composition *composit
 }
 
 MIRVEK_IME_API void mirvek_ime_composition_unpick(mirvek_ime_composition *composition) {
-    guarded_void([&] {
+    guarded_void(static_cast<mirvek_ime *>(nullptr), [&] {
         if (composition != nullptr) {
             composition_of(composition)->unpick();
         }
@@ -69,7 +72,7 @@ MIRVEK_IME_API void mirvek_ime_composition_unpick(mirvek_ime_composition *compos
 
 MIRVEK_IME_API void mirvek_ime_composition_commit(mirvek_ime_composition *composition, const char *key,
                                                   const char *word, int learn) {
-    guarded_void([&] {
+    guarded_void(static_cast<mirvek_ime *>(nullptr), [&] {
         const auto letters = arg(key);
         const auto chosen = arg(word);
         if (composition == nullptr || !letters || (word != nullptr && !chosen)) {
@@ -80,7 +83,7 @@ MIRVEK_IME_API void mirvek_ime_composition_commit(mirvek_ime_composition *compos
 }
 
 MIRVEK_IME_API void mirvek_ime_composition_reset(mirvek_ime_composition *composition) {
-    guarded_void([&] {
+    guarded_void(static_cast<mirvek_ime *>(nullptr), [&] {
         if (composition != nullptr) {
             composition_of(composition)->reset();
         }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "db/main_edit.h"
 #include "ffi/boundary.h"
 
 using namespace mirvek;
@@ -32,30 +33,40 @@ char *search_json(const Lexicon &e, std::string_view query, std::int64_t limit, 
     return json_result(rows);
 }
 
+// A count of rows an edit changed, or its failure recorded on the handle.
+template <class N>
+std::int32_t edit_count(mirvek_ime *handle, const Result<N> &changed) {
+    return changed ? clamp_count(changed.value()) : failed<std::int32_t>(handle, changed.error(), 0);
+}
+
 std::int32_t add_to_list(mirvek_ime *handle, NameList list, const char *word, const char *reason) {
-    return guarded<std::int32_t>(0, [&]() -> std::int32_t {
+    return guarded<std::int32_t>(handle, 0, [&]() -> std::int32_t {
         const auto args = arg_pair(word, reason);
-        if (handle == nullptr || !args) {
+        if (handle == nullptr) {
             return 0;
         }
-        const auto added = lexicon(handle).list_add(list, args->first, args->second);
-        return added ? clamp_count(added.value()) : 0;
+        if (!args) {
+            return missing<std::int32_t>(handle, "word or reason", 0);
+        }
+        return edit_count(handle, lexicon(handle).list_add(list, args->first, args->second));
     });
 }
 
 std::int32_t remove_from_list(mirvek_ime *handle, NameList list, const char *word) {
-    return guarded<std::int32_t>(0, [&]() -> std::int32_t {
+    return guarded<std::int32_t>(handle, 0, [&]() -> std::int32_t {
         const auto value = arg(word);
-        if (handle == nullptr || !value) {
+        if (handle == nullptr) {
             return 0;
         }
-        const auto removed = lexicon(handle).list_remove(list, *value);
-        return removed ? clamp_count(removed.value()) : 0;
+        if (!value) {
+            return missing<std::int32_t>(handle, "word", 0);
+        }
+        return edit_count(handle, lexicon(handle).list_remove(list, *value));
     });
 }
 
 char *list_json(mirvek_ime *handle, NameList list) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         if (handle == nullptr) {
             return empty_array();
         }
@@ -72,30 +83,39 @@ char *list_json(mirvek_ime *handle, NameList list) {
 extern "C" {
 
 MIRVEK_IME_API int64_t mirvek_ime_dict_count(mirvek_ime *handle, const char *query) {
-    return guarded<int64_t>(0, [&]() -> int64_t {
+    return guarded<int64_t>(handle, 0, [&]() -> int64_t {
         const auto q = arg(query);
-        if (handle == nullptr || !q) {
+        if (handle == nullptr) {
             return 0;
+        }
+        if (!q) {
+            return missing<int64_t>(handle, "query", 0);
         }
         return lexicon(handle).dict_count(*q);
     });
 }
 
 MIRVEK_IME_API char *mirvek_ime_dict_search(mirvek_ime *handle, const char *query) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto q = arg(query);
-        if (handle == nullptr || !q) {
+        if (handle == nullptr) {
             return empty_array();
+        }
+        if (!q) {
+            return missing(handle, "query", empty_array());
         }
         return search_json(lexicon(handle), *q, kDefaultPage, 0);
     });
 }
 
 MIRVEK_IME_API char *mirvek_ime_dict_search_page(mirvek_ime *handle, const char *query, int limit, int offset) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto q = arg(query);
-        if (handle == nullptr || !q) {
+        if (handle == nullptr) {
             return empty_array();
+        }
+        if (!q) {
+            return missing(handle, "query", empty_array());
         }
         return search_json(lexicon(handle), *q, limit < 1 ? kDefaultPage : limit, offset < 1 ? 0 : offset);
     });
@@ -103,31 +123,78 @@ MIRVEK_IME_API char *mirvek_ime_dict_search_page(mirvek_ime *handle, const char 
 
 MIRVEK_IME_API int32_t mirvek_ime_main_upsert(mirvek_ime *handle, const char *key, const char *value,
                                               int64_t weight) {
-    return guarded<int32_t>(0, [&]() -> int32_t {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
         const auto args = arg_pair(key, value);
-        if (handle == nullptr || !args) {
+        if (handle == nullptr) {
             return 0;
         }
-        return lexicon(handle).dict_upsert(args->first, args->second, weight) ? 1 : 0;
+        if (!args) {
+            return missing<int32_t>(handle, "key or value", 0);
+        }
+        const auto saved = lexicon(handle).dict_upsert(args->first, args->second, weight);
+        return saved ? 1 : failed<int32_t>(handle, saved.error(), 0);
     });
 }
 
 MIRVEK_IME_API int32_t mirvek_ime_main_delete(mirvek_ime *handle, const char *key, const char *value) {
-    return guarded<int32_t>(0, [&]() -> int32_t {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
         const auto args = arg_pair(key, value);
-        if (handle == nullptr || !args) {
+        if (handle == nullptr) {
             return 0;
         }
-        const auto removed = lexicon(handle).dict_delete(args->first, args->second);
-        return removed ? clamp_count(removed.value()) : 0;
+        if (!args) {
+            return missing<int32_t>(handle, "key or value", 0);
+        }
+        return edit_count(handle, lexicon(handle).dict_delete(args->first, args->second));
+    });
+}
+
+MIRVEK_IME_API int32_t mirvek_ime_main_remove(mirvek_ime *handle, const char *key, const char *value,
+                                              int32_t *entries) {
+    if (entries != nullptr) {
+        *entries = 0;
+    }
+    return guarded<int32_t>(handle, MIRVEK_IME_REMOVE_FAILED, [&]() -> int32_t {
+        const auto args = arg_pair(key, value);
+        if (handle == nullptr) {
+            return MIRVEK_IME_REMOVE_FAILED;
+        }
+        if (!args) {
+            return missing<int32_t>(handle, "key or value", MIRVEK_IME_REMOVE_FAILED);
+        }
+        const auto removal = remove_main_word(lexicon(handle).store(), args->first, args->second);
+        if (!removal) {
+            return failed<int32_t>(handle, removal.error(), MIRVEK_IME_REMOVE_FAILED);
+        }
+        if (entries != nullptr) {
+            *entries = clamp_count(removal->entries);
+        }
+        switch (removal->kind) {
+        case MainRemoval::Kind::Deleted:
+            return MIRVEK_IME_REMOVE_DELETED;
+        case MainRemoval::Kind::Blacklisted:
+            return MIRVEK_IME_REMOVE_BLACKLISTED;
+        case MainRemoval::Kind::Absent:
+            break;
+        }
+        return MIRVEK_IME_REMOVE_ABSENT;
+    });
+}
+
+MIRVEK_IME_API int32_t mirvek_ime_main_writable(mirvek_ime *handle) {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
+        return handle != nullptr && lexicon(handle).store().open_main_writable().ok() ? 1 : 0;
     });
 }
 
 MIRVEK_IME_API int64_t mirvek_ime_main_max_weight(mirvek_ime *handle, const char *key) {
-    return guarded<int64_t>(0, [&]() -> int64_t {
+    return guarded<int64_t>(handle, 0, [&]() -> int64_t {
         const auto k = arg(key);
-        if (handle == nullptr || !k) {
+        if (handle == nullptr) {
             return 0;
+        }
+        if (!k) {
+            return missing<int64_t>(handle, "key", 0);
         }
         return lexicon(handle).dict_max_weight(*k);
     });

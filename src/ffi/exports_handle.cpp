@@ -32,7 +32,9 @@ MIRVEK_IME_API mirvek_ime *mirvek_ime_load(const char *path, int /*ignored*/) {
         if (!created) {
             return nullptr;
         }
-        return reinterpret_cast<mirvek_ime *>(created.value().release());
+        auto handle = std::make_unique<mirvek_ime>();
+        handle->engine = std::move(created.value());
+        return handle.release();
     });
 }
 
@@ -45,8 +47,17 @@ MIRVEK_IME_API int32_t mirvek_ime_check_dict(const char *path) {
     });
 }
 
-MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle) { delete engine(handle); }
+MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle) { delete handle; }
 
 MIRVEK_IME_API void mirvek_ime_free_string(char *s) { std::free(s); }
+
+MIRVEK_IME_API char *mirvek_ime_last_error(mirvek_ime *handle) {
+    // Not a call that fails or succeeds itself: asking leaves the error as it is.
+    try {
+        return handle == nullptr ? nullptr : text_result(handle->last_error);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 } // extern "C"

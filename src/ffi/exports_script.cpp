@@ -8,10 +8,10 @@ namespace {
 
 // mirvek_ime_to_script and mirvek_ime_to_trad are one export under two names.
 char *to_script(mirvek_ime *handle, const char *text) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto input = arg(text);
         if (!input) {
-            return text_result("");
+            return missing(handle, "text", text_result(""));
         }
         if (handle == nullptr) {
             return text_result(*input);
@@ -25,11 +25,12 @@ char *to_script(mirvek_ime *handle, const char *text) {
 extern "C" {
 
 MIRVEK_IME_API int32_t mirvek_ime_script(mirvek_ime *handle) {
-    return guarded<int32_t>(0, [&]() -> int32_t { return handle == nullptr ? 0 : engine(handle)->current_script(); });
+    return guarded<int32_t>(handle, 0,
+                            [&]() -> int32_t { return handle == nullptr ? 0 : engine(handle)->current_script(); });
 }
 
 MIRVEK_IME_API void mirvek_ime_set_script(mirvek_ime *handle, int mode) {
-    guarded_void([&] {
+    guarded_void(handle, [&] {
         if (handle != nullptr) {
             engine(handle)->set_script(mode);
         }
@@ -37,7 +38,7 @@ MIRVEK_IME_API void mirvek_ime_set_script(mirvek_ime *handle, int mode) {
 }
 
 MIRVEK_IME_API int32_t mirvek_ime_cycle_script(mirvek_ime *handle) {
-    return guarded<int32_t>(0, [&]() -> int32_t {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
         if (handle == nullptr) {
             return 0;
         }
@@ -46,7 +47,7 @@ MIRVEK_IME_API int32_t mirvek_ime_cycle_script(mirvek_ime *handle) {
 }
 
 MIRVEK_IME_API void mirvek_ime_set_trad(mirvek_ime *handle, int on) {
-    guarded_void([&] {
+    guarded_void(handle, [&] {
         if (handle != nullptr) {
             engine(handle)->set_script(on != 0 ? MIRVEK_IME_SCRIPT_TRADITIONAL : MIRVEK_IME_SCRIPT_NONE);
         }
@@ -54,7 +55,8 @@ MIRVEK_IME_API void mirvek_ime_set_trad(mirvek_ime *handle, int on) {
 }
 
 MIRVEK_IME_API int32_t mirvek_ime_trad_enabled(mirvek_ime *handle) {
-    return guarded<int32_t>(0, [&]() -> int32_t { return handle != nullptr && engine(handle)->current_script() == MIRVEK_IME_SCRIPT_TRADITIONAL;
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
+        return handle != nullptr && engine(handle)->current_script() == MIRVEK_IME_SCRIPT_TRADITIONAL;
     });
 }
 

@@ -19,30 +19,39 @@ int at_least_one(int n) { return std::max(n, 1); }
 extern "C" {
 
 MIRVEK_IME_API char *mirvek_ime_query_t9(mirvek_ime *handle, const char *digits) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto text = arg(digits);
-        if (!text || handle == nullptr) {
+        if (handle == nullptr) {
             return empty_array();
+        }
+        if (!text) {
+            return missing(handle, "digits", empty_array());
         }
         return json_result(candidates_json(lexicon(handle).query_t9(*text)));
     });
 }
 
 MIRVEK_IME_API char *mirvek_ime_query_wubi(mirvek_ime *handle, const char *code) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto text = arg(code);
-        if (!text || handle == nullptr) {
+        if (handle == nullptr) {
             return nullptr;
+        }
+        if (!text) {
+            return missing<char *>(handle, "code", nullptr);
         }
         return json_result(candidates_json(lexicon(handle).query_wubi(*text)));
     });
 }
 
 MIRVEK_IME_API char *mirvek_ime_decode(mirvek_ime *handle, const char *input, int n) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto text = arg(input);
-        if (!text || handle == nullptr) {
+        if (handle == nullptr) {
             return empty_array();
+        }
+        if (!text) {
+            return missing(handle, "input", empty_array());
         }
         nlohmann::json out = nlohmann::json::array();
         for (const Decoded &d : lexicon(handle).decode(*text, at_least_one(n))) {
@@ -53,10 +62,13 @@ MIRVEK_IME_API char *mirvek_ime_decode(mirvek_ime *handle, const char *input, in
 }
 
 MIRVEK_IME_API char *mirvek_ime_sentences(mirvek_ime *handle, const char *input, int n, int min_words) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto text = arg(input);
-        if (!text || handle == nullptr) {
+        if (handle == nullptr) {
             return empty_array();
+        }
+        if (!text) {
+            return missing(handle, "input", empty_array());
         }
         const int k = at_least_one(n);
         const auto m = static_cast<std::uint32_t>(at_least_one(min_words));
@@ -75,10 +87,13 @@ MIRVEK_IME_API char *mirvek_ime_sentences(mirvek_ime *handle, const char *input,
 }
 
 MIRVEK_IME_API char *mirvek_ime_smart_sentence(mirvek_ime *handle, const char *input) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto text = arg(input);
-        if (!text || handle == nullptr) {
+        if (handle == nullptr) {
             return nullptr;
+        }
+        if (!text) {
+            return missing<char *>(handle, "input", nullptr);
         }
         const auto decoded = lexicon(handle).decode(*text, 1);
         return text_result(decoded.empty() ? std::string_view() : std::string_view(decoded.front().sentence));
@@ -86,10 +101,13 @@ MIRVEK_IME_API char *mirvek_ime_smart_sentence(mirvek_ime *handle, const char *i
 }
 
 MIRVEK_IME_API char *mirvek_ime_smart_sentence_min(mirvek_ime *handle, const char *input, int min_words) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto text = arg(input);
-        if (!text || handle == nullptr) {
+        if (handle == nullptr) {
             return text_result("");
+        }
+        if (!text) {
+            return missing(handle, "input", text_result(""));
         }
         const auto decoded = lexicon(handle).decode(*text, kSmartMinResults);
         // Asking for several words refuses input that also reads as one word.
@@ -105,10 +123,13 @@ MIRVEK_IME_API char *mirvek_ime_smart_sentence_min(mirvek_ime *handle, const cha
 }
 
 MIRVEK_IME_API char *mirvek_ime_pinyin_for(mirvek_ime *handle, const char *word) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         const auto text = arg(word);
-        if (!text || handle == nullptr) {
+        if (handle == nullptr) {
             return nullptr;
+        }
+        if (!text) {
+            return missing<char *>(handle, "word", nullptr);
         }
         const auto reading = lexicon(handle).pinyin_for(*text);
         return reading ? text_result(*reading) : nullptr;

@@ -10,17 +10,20 @@ using namespace mirvek::ffi;
 extern "C" {
 
 MIRVEK_IME_API int32_t mirvek_ime_set_fuzzy(mirvek_ime *handle, const char *rules) {
-    return guarded<int32_t>(0, [&]() -> int32_t {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
         const auto names = arg(rules);
-        if (handle == nullptr || !names) {
+        if (handle == nullptr) {
             return 0;
+        }
+        if (!names) {
+            return missing<int32_t>(handle, "rules", 0);
         }
         return static_cast<int32_t>(lexicon(handle).set_fuzzy_rules(*names));
     });
 }
 
 MIRVEK_IME_API int32_t mirvek_ime_set_sentences(mirvek_ime *handle, int32_t count) {
-    return guarded<int32_t>(0, [&]() -> int32_t {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
         if (handle == nullptr) {
             return 0;
         }
@@ -29,7 +32,7 @@ MIRVEK_IME_API int32_t mirvek_ime_set_sentences(mirvek_ime *handle, int32_t coun
 }
 
 MIRVEK_IME_API char *mirvek_ime_fuzzy(mirvek_ime *handle) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         return handle == nullptr ? nullptr : json_result(lexicon(handle).fuzzy_rule_names());
     });
 }

@@ -10,40 +10,48 @@ using namespace mirvek::ffi;
 extern "C" {
 
 MIRVEK_IME_API int32_t mirvek_ime_user_add(mirvek_ime *handle, const char *key, const char *word) {
-    return guarded<int32_t>(0, [&]() -> int32_t {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
         const auto args = arg_pair(key, word);
-        if (!args || handle == nullptr) {
+        if (handle == nullptr) {
             return 0;
         }
-        return lexicon(handle).user_add(args->first, args->second) ? 1 : 0;
+        if (!args) {
+            return missing<int32_t>(handle, "key or word", 0);
+        }
+        const auto added = lexicon(handle).user_add(args->first, args->second);
+        return added ? 1 : failed<int32_t>(handle, added.error(), 0);
     });
 }
 
 MIRVEK_IME_API int32_t mirvek_ime_user_remove(mirvek_ime *handle, const char *key, const char *word) {
-    return guarded<int32_t>(0, [&]() -> int32_t {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
         const auto args = arg_pair(key, word);
-        if (!args || handle == nullptr) {
+        if (handle == nullptr) {
             return 0;
+        }
+        if (!args) {
+            return missing<int32_t>(handle, "key or word", 0);
         }
         const auto removed = lexicon(handle).user_remove(args->first, args->second);
         if (!removed) {
-            return 0;
+            return failed<int32_t>(handle, removed.error(), 0);
         }
         return static_cast<int32_t>(std::clamp<std::int64_t>(removed.value(), 0, INT32_MAX));
     });
 }
 
 MIRVEK_IME_API int32_t mirvek_ime_user_clear(mirvek_ime *handle) {
-    return guarded<int32_t>(0, [&]() -> int32_t {
+    return guarded<int32_t>(handle, 0, [&]() -> int32_t {
         if (handle == nullptr) {
             return 0;
         }
-        return lexicon(handle).user_clear() ? 1 : 0;
+        const auto cleared = lexicon(handle).user_clear();
+        return cleared ? 1 : failed<int32_t>(handle, cleared.error(), 0);
     });
 }
 
 MIRVEK_IME_API char *mirvek_ime_user_list(mirvek_ime *handle) {
-    return guarded<char *>(nullptr, [&]() -> char * {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
         if (handle == nullptr) {
             return empty_array();
         }

@@ -14,7 +14,8 @@
  * - One handle is used by one thread at a time. Several handles, in one or in
  *   several processes, may share the same files.
  * - No function lets an exception or any other failure escape: errors are
- *   reported only through the return value.
+ *   reported through the return value, and mirvek_ime_last_error tells why
+ *   the last call on a handle failed.
  */
 #ifndef MIRVEK_IME_H
 #define MIRVEK_IME_H
@@ -69,6 +70,22 @@ MIRVEK_IME_API int32_t mirvek_ime_check_dict(const char *path);
 MIRVEK_IME_API void mirvek_ime_free(mirvek_ime *handle);
 /* Releases a string returned by this library; null is ignored. */
 MIRVEK_IME_API void mirvek_ime_free_string(char *s);
+/* Why the last call on `handle` failed, as a message for a person (the
+ * database's own words where it refused); "" when that call did not fail;
+ * null for a null handle. Every function that takes a non-null handle sets
+ * it, except this one and mirvek_ime_free: to the message when the call fails
+ * (a missing argument, a code point that is no character, an edit the
+ * database refused, memory exhausted, mirvek_ime_learn given an empty key or
+ * word), otherwise to "", which needs no allocation. "Nothing found" is no
+ * failure: mirvek_ime_pinyin_for answering null for an unknown word, or
+ * mirvek_ime_main_delete answering 0 for a word the dictionary lacks, leave
+ * "". Lookups that meet a damaged or busy database answer as if nothing were
+ * found, and mirvek_ime_learn ignores a failing user database (it is best
+ * effort), so neither sets it; a call that fails because its handle is null
+ * has nowhere to keep a message, and mirvek_ime_load and
+ * mirvek_ime_check_dict take none. The message belongs to the handle and is
+ * kept until the next call on it. */
+MIRVEK_IME_API char *mirvek_ime_last_error(mirvek_ime *handle);
 
 /* Typing */
 
@@ -246,8 +263,25 @@ MIRVEK_IME_API char *mirvek_ime_dict_search_page(mirvek_ime *handle, const char 
 /* Adds or re-weights a word; falls back to a user word (the weight unused) when
  * the dictionary is read-only. 1 on success, 0 on failure. */
 MIRVEK_IME_API int32_t mirvek_ime_main_upsert(mirvek_ime *handle, const char *key, const char *value, int64_t weight);
-/* Removes a word; blacklists it when the dictionary is read-only. Entries removed, 0 on failure. */
+/* Removes a word; blacklists it when the dictionary is read-only. Entries
+ * removed (1 for a blacklisted word), 0 on failure or when a writable
+ * dictionary lacks the word; mirvek_ime_main_remove tells these apart. */
 MIRVEK_IME_API int32_t mirvek_ime_main_delete(mirvek_ime *handle, const char *key, const char *value);
+/* What mirvek_ime_main_remove did. */
+#define MIRVEK_IME_REMOVE_FAILED 0      /* nothing changed: see mirvek_ime_last_error */
+#define MIRVEK_IME_REMOVE_DELETED 1     /* the word's rows left the main dictionary */
+#define MIRVEK_IME_REMOVE_BLACKLISTED 2 /* the dictionary is read-only: the word went on the user's blacklist */
+#define MIRVEK_IME_REMOVE_ABSENT 3      /* the dictionary is writable and does not hold the word */
+/* Removes a word as mirvek_ime_main_delete does and says which way: one of
+ * the MIRVEK_IME_REMOVE_ values; FAILED for a null handle or a missing
+ * argument. When `entries` is not null it receives mirvek_ime_main_delete's
+ * answer. */
+MIRVEK_IME_API int32_t mirvek_ime_main_remove(mirvek_ime *handle, const char *key, const char *value,
+                                              int32_t *entries);
+/* 1 when edits of the main dictionary reach the file itself, which the
+ * engine decides by opening it for writing now; 0 when they go to the user's
+ * own data instead (the learned words, the blacklist), or for a null handle. */
+MIRVEK_IME_API int32_t mirvek_ime_main_writable(mirvek_ime *handle);
 /* Largest weight stored under the key; 0 when none. */
 MIRVEK_IME_API int64_t mirvek_ime_main_max_weight(mirvek_ime *handle, const char *key);
 

@@ -154,7 +154,7 @@ class Commands(Fixture):
         con.close()
         self.assertEqual(self.ok("dict", "delete", "ceshi", "测试"), "deleted 1 entry\n")
         err = self.fails("dict", "delete", "ceshi", "测试")
-        self.assertEqual(err, "mirvek: nothing deleted for 测试 (ceshi)\n")
+        self.assertEqual(err, "mirvek: nothing deleted: 测试 (ceshi) is not in the dictionary\n")
         self.assertEqual(self.ok("dict", "count", "ceshi"), "0\n")
         self.assertEqual(self.ok("dict", "max-weight", "ceshi"), "0\n")
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "db/ciku_db.h"
 #include "fixture.h"
 #include "mirvek_ime.h"
 
@@ -201,12 +202,26 @@ TEST_F(DictExports, SearchRowsAndPaging) {
 
 TEST_F(DictExports, EditsThroughTheExports) {
     const Handle h = load();
+    EXPECT_EQ(mirvek_ime_main_writable(h.get()), 1);
     EXPECT_EQ(mirvek_ime_main_upsert(h.get(), "xianggang", "香港", 1234), 1);
     EXPECT_EQ(mirvek_ime_main_max_weight(h.get(), "xianggang"), 1234);
     EXPECT_EQ(main_rows("jp='xg' AND value='香港'"), 1);
     EXPECT_EQ(mirvek_ime_main_delete(h.get(), "xianggang", "香港"), 1);
     EXPECT_EQ(mirvek_ime_main_delete(h.get(), "xianggang", "香港"), 0);
+    EXPECT_EQ(take(mirvek_ime_last_error(h.get())), "") << "a word not there is no failure";
     EXPECT_EQ(mirvek_ime_main_max_weight(h.get(), "xianggang"), 0);
+    EXPECT_EQ(main_rows(), 14);
+
+    // The outcome tells a word deleted from one the dictionary lacks, and
+    // the entries count is mirvek_ime_main_delete's answer.
+    EXPECT_EQ(mirvek_ime_main_upsert(h.get(), "xianggang", "香港", 1), 1);
+    int32_t entries = -1;
+    EXPECT_EQ(mirvek_ime_main_remove(h.get(), "xianggang", "香港", &entries), MIRVEK_IME_REMOVE_DELETED);
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(mirvek_ime_main_remove(h.get(), "xianggang", "香港", &entries), MIRVEK_IME_REMOVE_ABSENT);
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(mirvek_ime_main_remove(h.get(), "xianggang", "香港", nullptr), MIRVEK_IME_REMOVE_ABSENT);
+    EXPECT_EQ(mirvek_ime_main_remove(nullptr, "xianggang", "香港", &entries), MIRVEK_IME_REMOVE_FAILED);
     EXPECT_EQ(main_rows(), 14);
     // The writable path never touches the user's data.
     EXPECT_EQ(user_rows("SELECT COUNT(*) FROM user_word"), 0);
@@ -298,7 +313,9 @@ TEST_F(DictExports, LockHeldPastTheBusyTimeoutFailsTheEdit) {
     ASSERT_EQ(lock.read_line(), "locked");
 
     EXPECT_EQ(mirvek_ime_main_upsert(h.get(), "xinci", "新词", 1), 0);
+    EXPECT_EQ(take(mirvek_ime_last_error(h.get())), "database is locked");
     EXPECT_EQ(mirvek_ime_main_delete(h.get(), "nihao", "你好"), 0);
+    EXPECT_EQ(take(mirvek_ime_last_error(h.get())), "database is locked");
     lock.stop();
 
     EXPECT_EQ(main_rows(), 14);
@@ -321,12 +338,15 @@ TEST_F(DictExports, ReadOnlyDictionaryFallsBackToTheUserData) {
     chmod(dict_path().c_str(), 0444);
     chmod(dict_dir().c_str(), 0555);
     const Handle h = load();
+    EXPECT_EQ(mirvek_ime_main_writable(h.get()), 0);
 
     EXPECT_EQ(mirvek_ime_main_upsert(h.get(), "xinci", "新词", 500), 1);
     EXPECT_EQ(user_rows("SELECT COUNT(*) FROM user_word WHERE key='xinci' AND value='新词' AND weight=100000"), 1);
 
     // Deleting blacklists the word and forgets the learned copy.
-    EXPECT_GE(mirvek_ime_main_delete(h.get(), "xinci", "新词"), 1);
+    int32_t entries = 0;
+    EXPECT_EQ(mirvek_ime_main_remove(h.get(), "xinci", "新词", &entries), MIRVEK_IME_REMOVE_BLACKLISTED);
+    EXPECT_EQ(entries, 1);
     EXPECT_EQ(user_rows("SELECT COUNT(*) FROM user_word"), 0);
     EXPECT_EQ(take(mirvek_ime_get_blacklist(h.get())), R"([{"reason":"用户删除","value":"新词"}])");
 
@@ -364,6 +384,8 @@ TEST_F(DictExports, ReadOnlyDictionaryWithoutUserDatabaseRefusesEdits) {
 
     EXPECT_EQ(mirvek_ime_main_upsert(h.get(), "xinci", "新词", 500), 0);
     EXPECT_EQ(mirvek_ime_main_delete(h.get(), "zhongguo", "中国"), 0);
+    EXPECT_EQ(mirvek_ime_main_remove(h.get(), "zhongguo", "中国", nullptr), MIRVEK_IME_REMOVE_FAILED);
+    EXPECT_EQ(take(mirvek_ime_last_error(h.get())), kNoUserDatabase);
     EXPECT_EQ(mirvek_ime_add_blacklist(h.get(), "坏词", "r"), 0);
     EXPECT_EQ(mirvek_ime_dict_count(h.get(), ""), 14);
     EXPECT_FALSE(fs::exists(dir_ / "locked" / "ciku.user.db"));

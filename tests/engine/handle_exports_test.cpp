@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -132,6 +133,62 @@ TEST_F(HandleFixture, SecondLoadArgumentChangesNothing) {
     EXPECT_EQ(load_log(&h, 1), "");
     ASSERT_NE(h, nullptr);
     EXPECT_NE(take(mirvek_ime_query(h, "nihao")).value().find("你好"), std::string::npos);
+    mirvek_ime_free(h);
+}
+
+// Every call on a handle leaves why it failed, or "" when it did not: a
+// failing call of each kind is followed by a succeeding one that clears it.
+TEST_F(HandleFixture, LastErrorTellsWhyTheLastCallFailed) {
+    EXPECT_EQ(mirvek_ime_last_error(nullptr), nullptr);
+    // A user data directory that cannot be made: a path through a file.
+    write("not-a-dir", "x");
+    ScopedEnv data("MIRVEK_IME_DATA", (dict_dir() / "not-a-dir" / "user").string());
+    mirvek_ime *h = load();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(take(mirvek_ime_last_error(h)), "");
+
+    const char *bad = "\xE4\xB8"; // a truncated character
+    const std::string no_user_db = kNoUserDatabase;
+    const auto drop = [](char *s) { mirvek_ime_free_string(s); };
+    const struct {
+        const char *call;
+        std::function<void()> run;
+        std::string why;
+    } failing[] = {
+        {"query", [&] { drop(mirvek_ime_query(h, nullptr)); }, "input is null or not valid UTF-8"},
+        {"compose", [&] { drop(mirvek_ime_compose(h, bad)); }, "input is null or not valid UTF-8"},
+        {"classify_with", [&] { mirvek_ime_classify_with(h, bad, 1); }, "input is null or not valid UTF-8"},
+        {"learn", [&] { mirvek_ime_learn(h, "nihao", ""); }, "an empty key or word is not learned"},
+        {"query_t9", [&] { drop(mirvek_ime_query_t9(h, nullptr)); }, "digits is null or not valid UTF-8"},
+        {"smart_sentence_min", [&] { drop(mirvek_ime_smart_sentence_min(h, bad, 2)); },
+         "input is null or not valid UTF-8"},
+        {"pinyin_for", [&] { drop(mirvek_ime_pinyin_for(h, nullptr)); }, "word is null or not valid UTF-8"},
+        {"set_fuzzy", [&] { mirvek_ime_set_fuzzy(h, bad); }, "rules is null or not valid UTF-8"},
+        {"to_script", [&] { drop(mirvek_ime_to_script(h, nullptr)); }, "text is null or not valid UTF-8"},
+        {"punct", [&] { drop(mirvek_ime_punct(h, 0xD800, 0)); }, "code_point is no Unicode scalar value"},
+        {"dict_search_page", [&] { drop(mirvek_ime_dict_search_page(h, bad, 1, 0)); },
+         "query is null or not valid UTF-8"},
+        {"main_upsert", [&] { mirvek_ime_main_upsert(h, "xinci", nullptr, 1); },
+         "key or value is null or not valid UTF-8"},
+        {"main_remove", [&] { mirvek_ime_main_remove(h, bad, "词", nullptr); },
+         "key or value is null or not valid UTF-8"},
+        {"remove_whitelist", [&] { mirvek_ime_remove_whitelist(h, nullptr); }, "word is null or not valid UTF-8"},
+        // What the store refused, in its own words.
+        {"user_add", [&] { mirvek_ime_user_add(h, "xinci", "新词"); }, no_user_db},
+        {"add_blacklist", [&] { mirvek_ime_add_blacklist(h, "坏词", "r"); }, no_user_db},
+    };
+    for (const auto &f : failing) {
+        SCOPED_TRACE(f.call);
+        f.run();
+        EXPECT_EQ(take(mirvek_ime_last_error(h)), f.why);
+        EXPECT_EQ(take(mirvek_ime_last_error(h)), f.why) << "asking changed it";
+        EXPECT_EQ(mirvek_ime_classify(h, "nihao"), 1);
+        EXPECT_EQ(take(mirvek_ime_last_error(h)), "");
+    }
+    // Finding nothing is an answer, not a failure.
+    drop(mirvek_ime_punct(h, 0xD800, 0));
+    EXPECT_EQ(take(mirvek_ime_pinyin_for(h, "無此詞")), std::nullopt);
+    EXPECT_EQ(take(mirvek_ime_last_error(h)), "");
     mirvek_ime_free(h);
 }
 

@@ -61,17 +61,21 @@ void report(const char *op, const std::string &first, const std::string &second,
     std::printf("%s\t%s\t%s\t%lld\n", op, first.c_str(), second.c_str(), result);
 }
 
-// Until the time is up: a typist teaches words and types their keys; a
-// manager upserts words into the main dictionary, deletes some of them again
-// and edits the word lists. Every text carries TAG, so no two processes
-// touch the same row.
+// Until the time is up, and for at least kWorkRounds rounds: a typist teaches
+// words and types their keys; a manager upserts words into the main
+// dictionary, deletes some of them again and edits the word lists. Every text
+// carries TAG, so no two processes touch the same row. The rounds make every
+// kind of write happen however slowly a loaded machine runs them: the 5th
+// round is the first to take a word off the whitelist.
+constexpr int kWorkRounds = 15;
+
 int work(const char *db_path, const std::string &role, const std::string &tag, int ms) {
     mirvek_ime *handle = mirvek_ime_load(db_path, 0);
     if (handle == nullptr) {
         return 1;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (int i = 1; std::chrono::steady_clock::now() < deadline; ++i) {
+    for (int i = 1; i <= kWorkRounds || std::chrono::steady_clock::now() < deadline; ++i) {
         const std::string n = std::to_string(i);
         if (role == "typist") {
             const std::string key = "ty" + tag + "x" + n;
