@@ -113,8 +113,16 @@ const SpanWords &PlanWords::span_words(std::size_t begin, std::size_t end) {
         return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); },
                           no_fuzzy);
     }
+    // A word that reads the letters with a longer last syllable (lirun for
+    // liru) pays as a fuzzy reading does: the syllable is complete as typed,
+    // wherever it stands.
     return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(begin, end, count); },
-                      [&] { return fuzzy_readings_words(begin, end, count); });
+                      [&] {
+                          auto words = fuzzy_readings_words(begin, end, count);
+                          auto longer = lexicon_.extending_words(span, count);
+                          words.insert(words.end(), longer.begin(), longer.end());
+                          return words;
+                      });
 }
 
 // Words of one character per syllable that read the span once some of
