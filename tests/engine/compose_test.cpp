@@ -106,6 +106,12 @@ TEST_F(Compose, LettersAlsoSplitWithoutASyllableThatNeedsAnApostrophe) {
     for (const Shown &shown : compose("den'eirong")) {
         EXPECT_EQ(shown.word.find("内容"), std::string::npos) << shown;
     }
+    // A syllable that begins with a vowel further on, which both splits
+    // share, leaves the other split open.
+    mirvek_ime_learn(handle_, "er", "而");
+    const auto longer = compose("deneironger");
+    ASSERT_FALSE(longer.empty());
+    EXPECT_EQ(longer.front(), (Shown{"sentence", 11, "的内容而"}));
 }
 
 // Readings the lattice weighs by more than the words' likelihood: a word
