@@ -17,12 +17,16 @@ bool is_apostrophe(char c) { return c == '\''; }
 
 // Marks the syllable ends of the other splits of `group` (letters
 // [from, from + size)) whose syllables after the first all begin with a
-// consonant. Pinyin writes an apostrophe before a syllable that begins with
-// a vowel, so letters typed without one read as such a split too: xineirong
-// is xi'nei'rong (的内容 after d) as much as xin'ei'rong, which reads first.
+// consonant, or with a vowel where the first split has that syllable too.
+// Pinyin writes an apostrophe before a syllable that begins with a vowel, so
+// letters typed without one read as such a split too: xineirong is
+// xi'nei'rong (的内容 after d) as much as xin'ei'rong, which reads first, and
+// stays so with an er further on (deneironger).
 void mark_alternatives(const Syllables &syllables, std::string_view group, std::size_t from, ComposePlan &plan) {
     const auto syllable_at = [&](std::size_t p, std::size_t len) {
-        return p + len <= group.size() && (p == 0 || is_initial(group[p])) && syllables.is_syllable(group.substr(p, len));
+        return p + len <= group.size() &&
+               (p == 0 || is_initial(group[p]) || plan.marks[from + p] == ComposePlan::Boundary) &&
+               syllables.is_syllable(group.substr(p, len));
     };
     std::vector<char> from_start(group.size() + 1, 0), to_end(group.size() + 1, 0);
     from_start[0] = 1;

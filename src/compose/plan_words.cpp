@@ -1,5 +1,7 @@
 #include "compose/plan_words.h"
 
+#include <cmath>
+
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -113,8 +115,17 @@ const SpanWords &PlanWords::span_words(std::size_t begin, std::size_t end) {
         return remembered("i" + std::to_string(count), span, [&] { return incomplete_words(span, count); },
                           no_fuzzy);
     }
+    // A word that reads the letters with a longer last syllable (lirun for
+    // liru) pays as a fuzzy reading does: the syllable is complete as typed,
+    // wherever it stands.
     return remembered("s" + std::to_string(count), span, [&] { return whole_syllable_words(begin, end, count); },
-                      [&] { return fuzzy_readings_words(begin, end, count); });
+                      [&] {
+                          auto words = fuzzy_readings_words(begin, end, count);
+                          auto longer = lexicon_.extending_words(span, count);
+                          words.insert(words.end(), longer.begin(), longer.end());
+                          return words;
+                      },
+                      count == 1);
 }
 
 // Words of one character per syllable that read the span once some of
@@ -201,12 +212,31 @@ std::vector<Candidate> PlanWords::incomplete_words(std::string_view span, std::s
     return out;
 }
 
+// What each character of one syllable's words pays for the reading: the
+// model scores characters, not readings, so a character read as a rare
+// reading of its own (会 as kuai, 的 as di) pays the log of the share of its
+// weight that reading has. A character the user taught under the syllable
+// pays nothing.
+std::vector<double> PlanWords::reading_costs(const std::vector<Candidate> &words) const {
+    std::vector<double> out;
+    out.reserve(words.size());
+    for (const Candidate &c : words) {
+        const auto found = lexicon_.store().character_weight(c.text);
+        const std::int64_t total = found ? *found : 0;
+        out.push_back(c.weight > 0 && c.weight < Lexicon::kTaughtWordWeight && total > c.weight
+                          ? kReadingCostWeight * std::log(static_cast<double>(total) / static_cast<double>(c.weight))
+                          : 0.0);
+    }
+    return out;
+}
+
 // The words of one span as `lookup` gives them, with the words the user
 // taught under exactly its letters added, then the best few of what
-// `fuzzy` finds that are not among them.
+// `fuzzy` finds that are not among them; the words of `one_syllable` pay
+// for their readings.
 template <class Lookup, class FuzzyLookup>
 const SpanWords &PlanWords::remembered(const std::string &reading, std::string_view span, Lookup &&lookup,
-                            FuzzyLookup &&fuzzy) {
+                            FuzzyLookup &&fuzzy, bool one_syllable) {
     std::string key = reading;
     key.append(1, '\0').append(span);
     if (const SpanWords *found = answers_.spans.find(key)) {
@@ -224,7 +254,10 @@ const SpanWords &PlanWords::remembered(const std::string &reading, std::string_v
             upsert(words, taught.value, Lexicon::kTaughtWordWeight);
         }
     }
-    SpanWords entry{sorted_by_weight(words), words.size()};
+    SpanWords entry{sorted_by_weight(words), words.size(), {}};
+    if (one_syllable) {
+        entry.reading_costs = reading_costs(entry.words);
+    }
     for (Candidate &c : fuzzy()) {
         if (entry.words.size() - entry.exact >= kFuzzySpanWords) {
             break;

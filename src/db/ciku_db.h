@@ -103,6 +103,8 @@ public:
     // Main dictionary lookups, best first.
     Result<Candidates> query_phrase(std::string_view key, std::int64_t limit) const;
     Result<Candidates> query_pinyin(std::string_view key, std::int64_t limit) const;
+    // The weights of a character summed over all its readings; 0 when it has none.
+    Result<std::int64_t> character_weight(std::string_view character) const;
     Result<Candidates> query_pinyin_jp(std::string_view jp, std::int64_t limit) const;
     Result<Candidates> query_phrase_by_jp(std::string_view jp, std::int64_t limit) const;
     // Words of abbreviation `jp` whose reading matches the GLOB pattern

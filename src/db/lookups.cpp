@@ -73,6 +73,17 @@ Result<Candidates> CikuDb::query_pinyin(std::string_view key, std::int64_t limit
         limit);
 }
 
+Result<std::int64_t> CikuDb::character_weight(std::string_view character) const {
+    auto stmt = main_.prepare("SELECT COALESCE(SUM(weight), 0) FROM pinyin WHERE value=?1");
+    if (!stmt) {
+        return stmt.failure();
+    }
+    if (!stmt->bind(1, character) || stmt->step() != Statement::Step::Row) {
+        return Failure{main_.message()};
+    }
+    return stmt->integer(0).value_or(0);
+}
+
 Result<Candidates> CikuDb::query_pinyin_jp(std::string_view jp, std::int64_t limit) const {
     return select_candidates(
         main_, "SELECT value, weight FROM pinyin WHERE jp=?1 AND LENGTH(value)=1 ORDER BY weight DESC, value LIMIT ?2", jp,

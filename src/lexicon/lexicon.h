@@ -71,6 +71,10 @@ public:
     // Words that can cover `span`, read as `syllable_count` whole syllables
     // or, without a count, as initials and syllables mixed.
     std::vector<Candidate> span_words(std::string_view span, std::optional<std::size_t> syllable_count) const;
+    // Words of `syllable_count` characters whose reading is `span` with its
+    // last syllable longer (lirun for liru): what the letters become as
+    // typing goes on, not what they read now.
+    std::vector<Candidate> extending_words(std::string_view span, std::size_t syllable_count) const;
     std::vector<Decoded> decode(std::string_view input, int n) const;
 
     std::vector<Candidate> query_t9(std::string_view digits) const;

@@ -43,6 +43,7 @@ private:
 struct SpanWords {
     std::vector<Candidate> words;
     std::size_t exact = 0; // how many of `words` read the letters as typed
+    std::vector<double> reading_costs; // what each of the first words pays for a rare reading
 };
 
 // What a composition needs to know of letters read as a whole.

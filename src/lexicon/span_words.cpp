@@ -48,6 +48,7 @@ std::optional<std::pair<std::string, std::string>> mixed_pattern(const Syllables
 }
 
 constexpr std::int64_t kSpanPrefixLimit = 6;
+constexpr std::size_t kShortestPrefixSpan = 3;
 constexpr std::int64_t kInitialLimit = 12;
 } // namespace
 
@@ -63,6 +64,19 @@ std::vector<Candidate> Lexicon::span_hits(std::string_view input, std::size_t st
     const std::string_view span = input.substr(start, end - start);
     const auto split = syllables.segment_full(span);
     return span_words(span, split ? std::optional(split->size()) : std::nullopt);
+}
+
+std::vector<Candidate> Lexicon::extending_words(std::string_view span, std::size_t syllable_count) const {
+    std::vector<Candidate> out;
+    if (span.size() <= kShortestPrefixSpan) {
+        return out;
+    }
+    for (const Candidate &c : or_empty(db.query_phrase_by_key_prefix(span, kSpanPrefixLimit))) {
+        if (utf8::char_count(c.text) == syllable_count) {
+            out.push_back(c);
+        }
+    }
+    return out;
 }
 
 std::vector<Candidate> Lexicon::span_words(std::string_view span, std::optional<std::size_t> syllable_count) const {
@@ -86,7 +100,9 @@ std::vector<Candidate> Lexicon::span_words(std::string_view span, std::optional<
     };
     add(db.query_phrase(span, limit), false);
     add(db.query_phrase_by_jp(span, limit), false);
-    if (span.size() > 3) {
+    // Letters typed as whole syllables are read as they are: a word whose key
+    // only begins with them has a longer last syllable (lirun for liru).
+    if (!syllable_count && span.size() > kShortestPrefixSpan) {
         add(db.query_phrase_by_key_prefix(span, kSpanPrefixLimit), false);
     }
     if (!syllable_count) {

@@ -106,6 +106,49 @@ TEST_F(Compose, LettersAlsoSplitWithoutASyllableThatNeedsAnApostrophe) {
     for (const Shown &shown : compose("den'eirong")) {
         EXPECT_EQ(shown.word.find("内容"), std::string::npos) << shown;
     }
+    // A syllable that begins with a vowel further on, which both splits
+    // share, leaves the other split open.
+    mirvek_ime_learn(handle_, "er", "而");
+    const auto longer = compose("deneironger");
+    ASSERT_FALSE(longer.empty());
+    EXPECT_EQ(longer.front(), (Shown{"sentence", 11, "的内容而"}));
+}
+
+// Readings the lattice weighs by more than the words' likelihood: a word
+// reading a complete syllable as the start of a longer one, and a character
+// read by a rare reading of its own, lose to the words that read the letters
+// as typed, with words alone and with a model that likes the rare reading's
+// character better.
+TEST_F(Compose, ReadingsTheLettersDoNotSpellPayForIt) {
+    exec_sql(dict_path(), R"sql(
+INSERT INTO phrase VALUES ('lr','lirun','利润',90000), ('lr','liru','例如',3000), ('sj','shuju','数据',50000);
+INSERT INTO pinyin VALUES ('shi','是',90000,'s'), ('li','例',3000,'l'), ('ru','如',3000,'r'),
+  ('hui','会',96000,'h'), ('kuai','会',20,'k'), ('kuai','块',7000,'k');
+)sql");
+    struct Case {
+        std::string input, sentence;
+    };
+    const std::vector<Case> cases = {
+        {"lirushi", "例如是"}, {"shujukuai", "数据块"}, {"shujuhui", "数据会"}};
+    for (const bool model : {false, true}) {
+        if (model) {
+            lm::NGrams m;
+            m.words = {"<unk>", "会", "块", "数据", "利润", "例如", "是"};
+            m.unigrams = {{-6, 0}, {-2, 0}, {-3, 0}, {-3, 0}, {-3, 0}, {-4, 0}, {-2, 0}};
+            std::ofstream(dict_dir() / "ciku.lm", std::ios::binary) << lm::serialise(m).value();
+        }
+        mirvek_ime *h = mirvek_ime_load(dict_path().c_str(), 0);
+        ASSERT_NE(h, nullptr);
+        for (const Case &c : cases) {
+            const auto list = compose(c.input, h);
+            ASSERT_FALSE(list.empty()) << c.input;
+            EXPECT_EQ(list.front(), (Shown{"sentence", c.input.size(), c.sentence})) << c.input << (model ? " (model)" : "");
+        }
+        // Letters that may still grow into the longer syllable offer its word.
+        const auto typing_on = compose("liru", h);
+        EXPECT_NE(std::find(typing_on.begin(), typing_on.end(), Shown{"word", 4, "利润"}), typing_on.end());
+        mirvek_ime_free(h);
+    }
 }
 
 TEST_F(Compose, SyllablesAndInitialsTypedTogetherReadAsPinyin) {
