@@ -200,11 +200,6 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
     (void)user->exec(kAddSeq);
     (void)user->exec(kPairTable);
     (void)user->exec(kSentenceTable);
-    // Learning writes from a thread of its own while this connection reads:
-    // with a write-ahead log neither waits for the other, and a commit needs
-    // no sync to the disk (a crash of the program still loses nothing
-    // written).
-    (void)user->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     log_line("user db: " + user_path.string());
     // A database beside the dictionary while MIRVEK_IME_DATA points elsewhere
     // is the user's live one, not an old layout.

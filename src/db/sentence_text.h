@@ -2,6 +2,7 @@
 // A sentence of words as one text, the words joined by the ASCII unit
 // separator: the form the user database keeps sentences in and the sentence
 // history holds them in memory, one allocation per sentence.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,13 +11,14 @@ namespace mirvek::sentence_text {
 
 inline constexpr char kSeparator = '\x1f';
 
-// A stored sentence has words that are non-empty and free of control
-// characters; anything else (a word that held the separator, a damaged row)
-// is not kept.
+inline bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+// A stored sentence has at least one word, and its words are non-empty and
+// free of control characters; anything else (a damaged row) is not kept.
 inline bool storable(std::string_view text) {
     char before = kSeparator;
     for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 && (c != kSeparator || before == kSeparator)) {
+        if (is_control(c) && (c != kSeparator || before == kSeparator)) {
             return false;
         }
         before = c;
@@ -24,9 +26,14 @@ inline bool storable(std::string_view text) {
     return before != kSeparator;
 }
 
+// The stored form of `words`; empty, which is not storable, when a word is
+// empty or holds a control character (the separator among them).
 inline std::string join(const std::vector<std::string> &words) {
     std::string text;
     for (const std::string &word : words) {
+        if (word.empty() || std::any_of(word.begin(), word.end(), is_control)) {
+            return {};
+        }
         if (!text.empty()) {
             text += kSeparator;
         }

@@ -3,15 +3,38 @@
 #include "db/ciku_db.h"
 
 namespace mirvek {
+namespace {
+
+// Sentences go in a savepoint of their own: a sentence table this version
+// cannot write (damaged, of another shape) costs the history its sentences,
+// which the history reports when it reads the table, never the words.
+void write_sentences(const db::Connection &conn, const std::vector<std::string> &sentences) {
+    if (!conn.exec("SAVEPOINT sentences")) {
+        return;
+    }
+    Status done = success();
+    for (std::size_t i = 0; done && i < sentences.size(); ++i) {
+        done = conn.run("INSERT INTO user_sentence(words) VALUES(?1)", sentences[i]);
+    }
+    if (done) {
+        done = conn.run("DELETE FROM user_sentence WHERE seq <= (SELECT MAX(seq) FROM user_sentence) - ?1",
+                        CikuDb::kMaxUserSentences);
+    }
+    (void)conn.exec(done ? "RELEASE sentences" : "ROLLBACK TO sentences; RELEASE sentences");
+}
+
+} // namespace
 
 Status CikuDb::write_learned(const db::Connection &conn, const db::PendingWrites &batch) {
     if (batch.empty()) {
         return success();
     }
-    // A savepoint, not BEGIN: it nests inside a read transaction the caller
-    // may hold on the same connection. One write to the disk for the batch,
-    // and none of it when any row fails.
-    if (auto begun = conn.exec("SAVEPOINT learned"); !begun) {
+    // One write to the disk for the batch, and none of it when any row
+    // fails. The write lock is taken first, so a lock held elsewhere fails
+    // the whole batch, to be tried again, never a part of it. Inside a read
+    // transaction the caller holds on the same connection, a savepoint nests.
+    const bool outermost = conn.autocommit();
+    if (auto begun = conn.exec(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT learned"); !begun) {
         return begun;
     }
     Status done = success();
@@ -36,18 +59,14 @@ Status CikuDb::write_learned(const db::Connection &conn, const db::PendingWrites
     if (done && !batch.pairs.empty()) {
         done = conn.run("DELETE FROM user_pair WHERE seq <= (SELECT MAX(seq) FROM user_pair) - ?1", kMaxUserPairs);
     }
-    for (std::size_t i = 0; done && i < batch.sentences.size(); ++i) {
-        done = conn.run("INSERT INTO user_sentence(words) VALUES(?1)", batch.sentences[i]);
-    }
     if (done && !batch.sentences.empty()) {
-        done = conn.run("DELETE FROM user_sentence WHERE seq <= (SELECT MAX(seq) FROM user_sentence) - ?1",
-                        kMaxUserSentences);
+        write_sentences(conn, batch.sentences);
     }
     if (done) {
-        done = conn.exec("RELEASE learned");
+        done = conn.exec(outermost ? "COMMIT" : "RELEASE learned");
     }
     if (!done) {
-        (void)conn.exec("ROLLBACK TO learned; RELEASE learned");
+        (void)conn.exec(outermost ? "ROLLBACK" : "ROLLBACK TO learned; RELEASE learned");
     }
     return done;
 }

@@ -41,14 +41,16 @@ Result<std::int64_t> CikuDb::remove_user_word(std::string_view key, std::string_
     if (!user_) {
         return std::int64_t{0};
     }
-    if (writes_) {
-        writes_->discard_words([&](const db::QueuedWord &w) { return w.key == key && w.value == value; });
-    }
+    // A word still queued was offered and listed like a written one, so its
+    // removal counts the same.
+    const bool queued = writes_ && writes_->discard_words([&](const db::QueuedWord &w) {
+        return w.key == key && w.value == value;
+    }) > 0;
     auto done = user_->run("DELETE FROM user_word WHERE key=?1 AND value=?2", key, value);
     if (!done) {
         return done.failure();
     }
-    return user_->changes();
+    return std::max<std::int64_t>(user_->changes(), queued ? 1 : 0);
 }
 
 Status CikuDb::clear_user_words() const {

@@ -115,7 +115,6 @@ void WriteBehind::run() {
             if (!conn) {
                 if (auto opened = Connection::open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, true)) {
                     opened->set_busy_timeout(kBusyTimeoutMs);
-                    (void)opened->exec("PRAGMA synchronous=NORMAL");
                     conn.emplace(std::move(opened.value()));
                 }
             }

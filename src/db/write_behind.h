@@ -67,10 +67,12 @@ public:
     bool flush();
     // Forgets the queued words or sentences `drop` picks, after the batch
     // being written (if any) has landed, so an edit made right after on
-    // another connection wins over them.
-    void discard_words(const std::function<bool(const QueuedWord &)> &drop) { discard(&PendingWrites::words, drop); }
-    void discard_sentences(const std::function<bool(const std::string &)> &drop) {
-        discard(&PendingWrites::sentences, drop);
+    // another connection wins over them; how many were forgotten.
+    std::size_t discard_words(const std::function<bool(const QueuedWord &)> &drop) {
+        return discard(&PendingWrites::words, drop);
+    }
+    std::size_t discard_sentences(const std::function<bool(const std::string &)> &drop) {
+        return discard(&PendingWrites::sentences, drop);
     }
 
     // What is queued or being written, oldest first: what readers must see
@@ -90,11 +92,11 @@ private:
         return all;
     }
     template <class T>
-    void discard(std::vector<T> PendingWrites::*list, const std::function<bool(const T &)> &drop) {
+    std::size_t discard(std::vector<T> PendingWrites::*list, const std::function<bool(const T &)> &drop) {
         std::unique_lock lock(mutex_);
         written_.wait(lock, [&] { return !writing_; });
-        std::erase_if(pending_.*list, drop);
         ++generation_;
+        return std::erase_if(pending_.*list, drop);
     }
     void run();
     // Hands the queue to the writer connection; called with the lock held,
