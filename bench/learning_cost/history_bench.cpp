@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../phrases.h"
-#include "../setup.h"
+#include "inputs.h"
 #include "db/ciku_db.h"
 #include "history/user_history.h"
 #include "util/utf8.h"
@@ -53,23 +52,15 @@ long resident_kb() {
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
-    const std::string corpus = argc > 2 ? argv[2] : std::string(MIRVEK_BENCH_EVAL_DIR) + "/dev.tsv";
-    const auto phrases = read_phrases(corpus);
-    if (phrases.empty()) {
-        std::fprintf(stderr, "no phrases read from %s\n", corpus.c_str());
-        return 1;
-    }
-    const ScratchDataDir scratch;
-    if (!scratch.ok()) {
-        std::fprintf(stderr, "cannot make a scratch user data folder\n");
+    const Inputs inputs(argc, argv);
+    if (!inputs.ok()) {
         return 1;
     }
     std::string user_db;
     {
-        auto store = CikuDb::open(dict);
+        auto store = CikuDb::open(inputs.dict);
         if (!store) {
-            std::fprintf(stderr, "cannot open %s: %s\n", dict.c_str(), store.error().c_str());
+            std::fprintf(stderr, "cannot open %s: %s\n", inputs.dict.c_str(), store.error().c_str());
             return 1;
         }
         user_db = store->user_db_path();
@@ -78,7 +69,7 @@ int main(int argc, char **argv) {
         std::vector<double> learn_us;
         learn_us.reserve(kCommits);
         for (int i = 0; i < kCommits; ++i) {
-            const std::vector<std::string> words = words_of(phrases[i % phrases.size()].hanzi);
+            const std::vector<std::string> words = words_of(inputs.phrases[i % inputs.phrases.size()].hanzi);
             const auto start = Clock::now();
             history.learn(*store, words);
             learn_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -90,7 +81,7 @@ int main(int argc, char **argv) {
     std::error_code ec;
     std::printf("user database after %d commits: %.2f MB\n", kCommits,
                 static_cast<double>(std::filesystem::file_size(user_db, ec)) / (1024 * 1024));
-    auto store = CikuDb::open(dict);
+    auto store = CikuDb::open(inputs.dict);
     const auto start = Clock::now();
     UserHistory history(*store);
     std::printf("history read at start: %.0f ms\n",

@@ -10,32 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "../phrases.h"
-#include "../setup.h"
+#include "inputs.h"
 
 using namespace mirvek::bench;
 using Clock = std::chrono::steady_clock;
 
 int main(int argc, char **argv) {
-    const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
-    const std::string corpus = argc > 2 ? argv[2] : std::string(MIRVEK_BENCH_EVAL_DIR) + "/dev.tsv";
-    const auto phrases = read_phrases(corpus);
-    if (phrases.empty()) {
-        std::fprintf(stderr, "no phrases read from %s\n", corpus.c_str());
+    const Inputs inputs(argc, argv);
+    if (!inputs.ok()) {
         return 1;
     }
-    const ScratchDataDir scratch;
-    if (!scratch.ok()) {
-        std::fprintf(stderr, "cannot make a scratch user data folder\n");
-        return 1;
-    }
-    mirvek_ime *h = load_dictionary(dict.c_str());
+    mirvek_ime *h = load_dictionary(inputs.dict.c_str());
     if (h == nullptr) {
         return 1;
     }
     std::vector<double> learn_us;
     for (int round = 0; round < 2; ++round) {
-        for (const Phrase &p : phrases) {
+        for (const Phrase &p : inputs.phrases) {
             const std::string key = full_pinyin(p);
             const auto start = Clock::now();
             mirvek_ime_learn(h, key.c_str(), p.hanzi.c_str());
@@ -48,7 +39,7 @@ int main(int argc, char **argv) {
 
     std::error_code ec;
     std::uintmax_t bytes = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(scratch.path(), ec)) {
+    for (const auto &entry : std::filesystem::directory_iterator(inputs.scratch.path(), ec)) {
         bytes += entry.is_regular_file(ec) ? entry.file_size(ec) : 0;
     }
     std::printf("learn per commit (µs, %zu commits): p50 %.0f   p90 %.0f   p99 %.0f   max %.0f\n", learn_us.size(),
