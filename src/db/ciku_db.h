@@ -208,9 +208,10 @@ private:
     std::optional<db::Connection> user_;
     std::string user_path_;
     mutable RangeMemo range_memo_;
-    // Declared after user_: the last queued writes land before the
+    // Shared by the process's stores on the same user database; declared
+    // after user_, so the last store's queued writes land before its
     // connection closes.
-    std::unique_ptr<db::WriteBehind> writes_;
+    std::shared_ptr<db::WriteBehind> writes_;
 };
 
 } // namespace mirvek

@@ -210,7 +210,7 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
     store.user_ = std::move(user.value());
     store.user_path_ = user_path.string();
     if (!store.user_->readonly()) {
-        store.writes_ = std::make_unique<db::WriteBehind>(store.user_path_, &CikuDb::write_learned);
+        store.writes_ = db::WriteBehind::for_file(store.user_path_, &CikuDb::write_learned);
     }
     return store;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "db/log.h"
@@ -27,6 +28,19 @@ void drop_oldest(std::vector<T> &list, std::size_t &excess) {
 
 WriteBehind::WriteBehind(std::string user_db_path, Writer writer)
     : path_(std::move(user_db_path)), writer_(std::move(writer)), thread_([this] { run(); }) {}
+
+std::shared_ptr<WriteBehind> WriteBehind::for_file(const std::string &user_db_path, const Writer &writer) {
+    static std::mutex registry_mutex;
+    static std::map<std::string, std::weak_ptr<WriteBehind>> registry;
+    const std::lock_guard lock(registry_mutex);
+    std::weak_ptr<WriteBehind> &entry = registry[user_db_path];
+    std::shared_ptr<WriteBehind> queue = entry.lock();
+    if (!queue) {
+        queue = std::make_shared<WriteBehind>(user_db_path, writer);
+        entry = queue;
+    }
+    return queue;
+}
 
 WriteBehind::~WriteBehind() {
     {

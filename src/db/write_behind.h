@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,6 +55,10 @@ public:
     using Writer = std::function<Status(const Connection &conn, const PendingWrites &batch)>;
 
     WriteBehind(std::string user_db_path, Writer writer);
+    // The one queue of this process for the file: every handle on it reads
+    // and discards the same queued writes, so a word one handle learned is
+    // offered, listed and removable through every other at once.
+    static std::shared_ptr<WriteBehind> for_file(const std::string &user_db_path, const Writer &writer);
     // Writes whatever is still queued, then stops the thread.
     ~WriteBehind();
     WriteBehind(const WriteBehind &) = delete;
