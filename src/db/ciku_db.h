@@ -2,6 +2,7 @@
 // The dictionary store: the read-only main dictionary connection and the
 // optional per-user database, with every lookup and edit made on them.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "db/candidate.h"
 #include "syllable/syllables.h"
 #include "db/sqlite.h"
+#include "db/write_behind.h"
 #include "util/result.h"
 
 namespace mirvek {
@@ -54,12 +56,6 @@ struct UserWord {
 struct LearnedWord {
     std::string value;
     std::int64_t seq = 0;
-};
-
-// Two words committed next to each other, `first` before `second`.
-struct WordPair {
-    std::string first;
-    std::string second;
 };
 
 struct SearchRow {
@@ -123,7 +119,8 @@ public:
     // a dictionary built without one.
     bool is_english_word(std::string_view letters) const;
 
-    // Learned words.
+    // Learned words. Written at once: the caller is told whether the word is kept.
+    static constexpr std::int64_t kLearnedWordWeight = 100000;
     Status add_user_word(std::string_view key, std::string_view value) const;
     // Rows deleted (0 or 1); 0 without a user database.
     Result<std::int64_t> remove_user_word(std::string_view key, std::string_view value) const;
@@ -134,9 +131,24 @@ public:
     // Word pairs seen in committed sentences, at most this many, the oldest
     // forgotten first.
     static constexpr std::int64_t kMaxUserPairs = 5000;
-    Status add_user_pairs(const std::vector<WordPair> &pairs) const;
     // The pairs kept, most recent first; empty without a user database.
     std::vector<WordPair> user_pairs() const;
+
+    // What a commit teaches, queued and written off the calling thread (see
+    // WriteBehind); the lookups above see it at once. Nothing is queued
+    // without a writable user database.
+    void queue_user_word(std::string_view key, std::string_view value) const;
+    void queue_user_pairs(const std::vector<WordPair> &pairs) const;
+    // The user's committed sentences (db/sentence_text.h), the most recent
+    // kMaxUserSentences kept: as many as the sentence history holds.
+    static constexpr std::int64_t kMaxUserSentences = 128 + 8192 + 65536;
+    void queue_user_sentence(std::string text) const;
+    // Oldest first, queued ones last; rows that are no sentence are skipped.
+    Result<std::vector<std::string>> user_sentences() const;
+    // Drops every kept or queued sentence holding `word`.
+    Status forget_user_sentences(std::string_view word) const;
+    // Writes everything queued now; false when it could not be written.
+    bool flush_learning() const;
 
     // Word blacklist and whitelist: the union of the user database's and the
     // main dictionary's tables, user database first.
@@ -161,12 +173,13 @@ public:
     static std::string to_jianpin(std::string_view key);
 
     // Moves whenever what the lookups read may have changed: a commit to
-    // either database by any other connection, or a write through this
-    // store's own user database connection.
+    // either database by any other connection, a write through this
+    // store's own user database connection, or one queued.
     struct DataStamp {
         std::int64_t main_version = -1;
         std::int64_t user_version = -1;
         std::int64_t user_writes = -1;
+        std::int64_t queued_writes = -1;
         bool operator==(const DataStamp &) const = default;
     };
     DataStamp data_stamp() const;
@@ -178,6 +191,8 @@ public:
 
 private:
     explicit CikuDb(db::Connection main) : main_(std::move(main)) {}
+    // Writes one batch of what commits taught in one transaction on `conn`.
+    static Status write_learned(const db::Connection &conn, const db::PendingWrites &batch);
     // Runs a prefix-range lookup, reusing the answer for a short prefix while
     // the main dictionary is unchanged (see RangeMemo).
     Result<Candidates> prefix_lookup(const char *sql, std::string_view prefix, std::int64_t limit) const;
@@ -195,6 +210,10 @@ private:
     std::optional<db::Connection> user_;
     std::string user_path_;
     mutable RangeMemo range_memo_;
+    // Shared by the process's stores on the same user database; declared
+    // after user_, so the last store's queued writes land before its
+    // connection closes.
+    std::shared_ptr<db::WriteBehind> writes_;
 };
 
 } // namespace mirvek

@@ -10,6 +10,9 @@ CikuDb::DataStamp CikuDb::data_stamp() const {
         stamp.user_version = user_->data_version();
         stamp.user_writes = user_->total_changes();
     }
+    if (writes_) {
+        stamp.queued_writes = writes_->generation();
+    }
     return stamp;
 }
 

@@ -11,6 +11,7 @@
 
 #include "db/ciku_db.h"
 #include "db/log.h"
+#include "db/ownership.h"
 #include "db/word_lists_sql.h"
 #include "util/utf8.h"
 
@@ -34,6 +35,8 @@ constexpr const char *kAddSeq = "ALTER TABLE user_word ADD COLUMN seq INTEGER NO
 constexpr const char *kPairTable =
     "CREATE TABLE IF NOT EXISTS user_pair(first TEXT NOT NULL, second TEXT NOT NULL, "
     "seq INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(first, second));";
+constexpr const char *kSentenceTable =
+    "CREATE TABLE IF NOT EXISTS user_sentence(seq INTEGER PRIMARY KEY, words TEXT NOT NULL);";
 
 struct Migration {
     const char *table;
@@ -67,14 +70,6 @@ bool can_create_file_in(const fs::path &dir) {
     ::unlink(probe.c_str());
     ::close(fd);
     return true;
-}
-
-// Whose data may live here: a file or directory is the user's own only when
-// its owner is the process's user. Shared or foreign places never receive,
-// and never give up, a user's learned words.
-bool owned_by_me(const fs::path &path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
 struct UserDir {
@@ -204,6 +199,7 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
     }
     (void)user->exec(kAddSeq);
     (void)user->exec(kPairTable);
+    (void)user->exec(kSentenceTable);
     log_line("user db: " + user_path.string());
     // A database beside the dictionary while MIRVEK_IME_DATA points elsewhere
     // is the user's live one, not an old layout.
@@ -213,6 +209,9 @@ Result<CikuDb> CikuDb::open(const std::string &path) {
 
     store.user_ = std::move(user.value());
     store.user_path_ = user_path.string();
+    if (!store.user_->readonly()) {
+        store.writes_ = db::WriteBehind::for_file(store.user_path_, &CikuDb::write_learned);
+    }
     return store;
 }
 

@@ -48,7 +48,8 @@ public:
     virtual ~PairBonus() = default;
     // False for a word that follows nothing, so most words skip the check.
     virtual bool may_follow(std::string_view word) const = 0;
-    // The bonus of `word` right after `before`; 0 for a pair never seen.
+    // The bonus of `word` right after `before`, which is empty for the
+    // first word of a reading; 0 for a pair never seen.
     virtual double bonus(std::string_view before, std::string_view word) const = 0;
 };
 

@@ -24,14 +24,16 @@ void Lexicon::learn(std::string_view key, std::string_view word) const {
     if (listed.blacklisted.count(std::string(word))) {
         return;
     }
-    (void)db.add_user_word(key, word);
+    // Queued, not written: the commit returns at once and the word is offered
+    // from the next keystroke on.
+    db.queue_user_word(key, word);
     std::vector<WordPair> pairs;
     for (std::size_t i = 1; i < words.size(); ++i) {
         if (!listed.blacklisted.count(words[i - 1]) && !listed.blacklisted.count(words[i])) {
             pairs.push_back({words[i - 1], words[i]});
         }
     }
-    (void)db.add_user_pairs(pairs);
+    db.queue_user_pairs(pairs);
 }
 
 std::vector<std::string> Lexicon::committed_words(std::string_view key, std::string_view text) const {

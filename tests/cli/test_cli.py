@@ -13,6 +13,7 @@ import struct
 import subprocess
 import tempfile
 import termios
+import time
 import unittest
 
 MIRVEK = os.environ.get("MIRVEK_CLI", "mirvek")
@@ -577,6 +578,9 @@ class Interactive(Fixture):
         ]
         for paging, digit, index in cases:
             with self.subTest(paging=paging, digit=digit):
+                # The session writes what it learned behind the typing, within
+                # half a second; another process reads it from the file.
+                time.sleep(1.5)
                 candidates = self.query("ni")  # learning reorders them
                 self.assertEqual(len(candidates), 11)
                 s.type("ni")
@@ -590,6 +594,7 @@ class Interactive(Fixture):
         s.type("ni=")
         panel = s.lines()[1]
         self.assertIn("(2/3)", panel)
+        time.sleep(1.5)  # the last pick written, as above
         sixth = self.query("ni")[5]
         s.key(b"9")  # beyond the page shown: picks nothing, types nothing
         self.assertEqual(s.lines(), ("> " + expected, panel))

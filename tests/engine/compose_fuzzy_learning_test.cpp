@@ -105,7 +105,14 @@ protected:
         const auto list = words_of(take(mirvek_ime_compose(h_, input)));
         return list.empty() ? "" : list.front();
     }
-    long long pairs() const { return query_int(user_db_path(), "SELECT COUNT(*) FROM user_pair"); }
+    // The pairs in the file once the handle has written what it queued:
+    // it is freed and loaded again.
+    long long pairs() {
+        mirvek_ime_free(h_);
+        h_ = mirvek_ime_load(dict_path().c_str(), 0);
+        EXPECT_NE(h_, nullptr);
+        return query_int(user_db_path(), "SELECT COUNT(*) FROM user_pair");
+    }
 
     mirvek_ime *h_ = nullptr;
 };

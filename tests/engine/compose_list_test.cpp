@@ -87,6 +87,7 @@ TEST_F(ComposeList, ACommitTeachesNoPairWithABlacklistedWord) {
     ASSERT_EQ(mirvek_ime_add_blacklist(handle_, "我们", "not wanted"), 1);
     mirvek_ime_learn(handle_, "womennihao", "我们你好");
     mirvek_ime_learn(handle_, "nihaozhongguo", "你好中国");
+    reload();
     EXPECT_EQ(query_int(user_db_path(), "SELECT COUNT(*) FROM user_pair"), 1);
     EXPECT_EQ(query_int(user_db_path(), "SELECT COUNT(*) FROM user_pair WHERE first='我们' OR second='我们'"), 0);
 }

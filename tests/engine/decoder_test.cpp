@@ -97,6 +97,20 @@ TEST(Decoder, PairScoresFlipTheChoiceAndHistoriesStayApart) {
 
 }
 
+// A bonus for 乙 as the first word of a reading (after nothing, which the
+// caller may read as the words committed before) flips the choice.
+TEST(Decoder, TheFirstWordOfAReadingIsOfferedToThePairBonus) {
+    class FirstWordBonus final : public PairBonus {
+    public:
+        bool may_follow(std::string_view word) const override { return word == "乙"; }
+        double bonus(std::string_view before, std::string_view) const override { return before.empty() ? 5.0 : 0.0; }
+    } first_word;
+    TableSource source({{{0, 1}, {{"甲", 3}, {"乙", 2}}}});
+    Decoder decoder(kMaxSpan + 1);
+    EXPECT_EQ(sentences(decoder.decode(1, 0, source, PairScorer(0, 0, 0.0), 2, &first_word)),
+              (std::vector<std::string>{"乙", "甲"}));
+}
+
 // 他们 is likelier alone; 它们 before 吃 (a pair the model holds). 说 follows
 // neither as a pair, so the model backs off to its unigram.
 lm::Model pronoun_model() {

@@ -197,6 +197,13 @@ protected:
         ASSERT_NE(handle_, nullptr);
     }
     void TearDown() override { mirvek_ime_free(handle_); }
+    // Frees the handle, which writes what its commits queued, and loads it
+    // again: the user database file then holds everything learned so far.
+    void reload() {
+        mirvek_ime_free(handle_);
+        handle_ = mirvek_ime_load(dict_path().c_str(), 0);
+        ASSERT_NE(handle_, nullptr);
+    }
 
     mirvek_ime *handle_ = nullptr;
 };

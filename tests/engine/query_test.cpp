@@ -141,6 +141,7 @@ TEST_F(Query, LearnedWordsLeadMostRecentlyTaughtFirst) {
     // A blacklisted taught word is left out, though its row stays.
     EXPECT_EQ(mirvek_ime_add_blacklist(handle_, "拟好", "test"), 1);
     EXPECT_EQ(words("nihao")[0], "泥好");
+    reload();
     EXPECT_EQ(query_int(user_db_path(), "SELECT COUNT(*) FROM user_word"), 2);
 }
 

@@ -1,7 +1,8 @@
 // A second process for the tests: `lock DB SECONDS` holds a write lock on a
 // database for a while, so that busy timeouts can be seen from another process.
 // `edit DB PREFIX COUNT` and `dict DB OP ARGS...` edit and query a main
-// dictionary through the exports, as a companion program would. `work DB
+// dictionary, or learn and list the user's words, through the exports, as a
+// companion program would. `work DB
 // ROLE TAG MILLISECONDS` plays the input method (ROLE typist) or the
 // dictionary manager (ROLE manager) on shared files for a while.
 #include <sqlite3.h>
@@ -47,6 +48,12 @@ int dict(const char *db_path, int argc, char **argv) {
         std::printf("%d\n", mirvek_ime_main_delete(handle, argv[1], argv[2]));
     } else if (op == "search" && argc == 2) {
         char *json = mirvek_ime_dict_search(handle, argv[1]);
+        std::printf("%s\n", json != nullptr ? json : "(null)");
+        mirvek_ime_free_string(json);
+    } else if (op == "learn" && argc == 3) {
+        mirvek_ime_learn(handle, argv[1], argv[2]);
+    } else if (op == "userlist" && argc == 1) {
+        char *json = mirvek_ime_user_list(handle);
         std::printf("%s\n", json != nullptr ? json : "(null)");
         mirvek_ime_free_string(json);
     } else {

@@ -1,0 +1,61 @@
+// The user's committed sentences in the user database's user_sentence table,
+// one row per sentence in the form of db/sentence_text.h: the store of the
+// sentence history, which reads them back at start.
+#include <algorithm>
+
+#include "db/ciku_db.h"
+#include "db/sentence_text.h"
+
+namespace mirvek {
+
+void CikuDb::queue_user_sentence(std::string text) const {
+    if (writes_ && sentence_text::storable(text)) {
+        writes_->add_sentence(std::move(text));
+    }
+}
+
+Result<std::vector<std::string>> CikuDb::user_sentences() const {
+    if (!user_) {
+        return Failure{kNoUserDatabase};
+    }
+    auto stmt = user_->prepare("SELECT words FROM user_sentence ORDER BY seq DESC LIMIT ?1");
+    if (!stmt) {
+        return stmt.failure();
+    }
+    if (!stmt->bind(1, kMaxUserSentences)) {
+        return Failure{stmt->message()};
+    }
+    std::vector<std::string> out;
+    for (;;) {
+        const db::Statement::Step step = stmt->step();
+        if (step == db::Statement::Step::Done) {
+            break;
+        }
+        if (step == db::Statement::Step::Error) {
+            return Failure{stmt->message()};
+        }
+        if (const auto text = stmt->text(0); text && sentence_text::storable(*text)) {
+            out.emplace_back(*text);
+        }
+    }
+    std::reverse(out.begin(), out.end());
+    if (writes_) {
+        std::vector<std::string> queued = writes_->unwritten_sentences();
+        out.insert(out.end(), std::make_move_iterator(queued.begin()), std::make_move_iterator(queued.end()));
+    }
+    return out;
+}
+
+Status CikuDb::forget_user_sentences(std::string_view word) const {
+    if (!user_) {
+        return success();
+    }
+    if (writes_) {
+        writes_->discard_sentences([&](const std::string &text) { return sentence_text::holds(text, word); });
+    }
+    // A separator on each side matches whole words only.
+    const std::string sep(1, sentence_text::kSeparator);
+    return user_->run("DELETE FROM user_sentence WHERE instr(?1 || words || ?1, ?1 || ?2 || ?1) > 0", sep, word);
+}
+
+} // namespace mirvek
