@@ -50,6 +50,12 @@ std::string_view trimmed_key(std::string_view key) {
     return key.substr(first, key.find_last_not_of('\'') - first + 1);
 }
 
+void keep_last(std::vector<std::string> &words, std::size_t count) {
+    if (words.size() > count) {
+        words.erase(words.begin(), words.end() - static_cast<std::ptrdiff_t>(count));
+    }
+}
+
 bool spells_any(const std::string &sentence, const std::unordered_set<std::string> &words) {
     return std::any_of(words.begin(), words.end(),
                        [&](const std::string &word) { return sentence.find(word) != std::string::npos; });
@@ -249,7 +255,7 @@ std::vector<ComposeCandidate> Composition::compose(std::string_view input) {
     SharedAnswers &answers = lexicon_.shared_answers();
     if (lexicon_.answers_generation() != generation_) {
         generation_ = lexicon_.answers_generation();
-        context_changed();
+        drop_lattice();
     }
 
     const std::optional<ComposePlan> plan = ComposePlan::make(lexicon_.syllable_inventory(), input);
@@ -289,7 +295,7 @@ std::vector<Decoded> Composition::decode(const ComposePlan &plan, PlanWords &sou
     std::optional<ModelScorer> model_scorer;
     if (const lm::Model *model = lexicon_.model()) {
         model_scorer.emplace(*model, plan.syllables, model_weights(plan.syllables), &answers.model_ids);
-        model_scorer->follow(reading_context());
+        model_scorer->follow(follows_);
     }
     const WordScorer &scorer = model_scorer ? static_cast<const WordScorer &>(*model_scorer) : word_scorer;
     if (!answers.pairs) {
@@ -303,37 +309,41 @@ std::vector<Decoded> Composition::decode(const ComposePlan &plan, PlanWords &sou
     return decoded;
 }
 
-std::vector<std::string> Composition::reading_context() const {
-    std::vector<std::string> words = context_;
-    for (const Pick &pick : picks_) {
-        std::vector<std::string> split = lexicon_.committed_words(trimmed_key(pick.key), pick.word);
-        if (split.empty()) {
-            split.push_back(pick.word);
-        }
-        words.insert(words.end(), std::make_move_iterator(split.begin()), std::make_move_iterator(split.end()));
-    }
-    if (words.size() > kContextWords) {
-        words.erase(words.begin(), words.end() - static_cast<std::ptrdiff_t>(kContextWords));
+// The words of `text` picked or committed under `key`, as the model reads
+// them: the dictionary's split, or the whole text when it has none.
+std::vector<std::string> Composition::words_of(std::string_view key, const std::string &text) const {
+    std::vector<std::string> words = lexicon_.committed_words(trimmed_key(key), text);
+    if (words.empty()) {
+        words.push_back(text);
     }
     return words;
 }
 
-// The lattice's first beam starts from the context: nothing decoded before
-// holds.
-void Composition::context_changed() {
+// The lattice's first beam starts from what readings follow: nothing decoded
+// before holds once that changes.
+void Composition::drop_lattice() {
     decoder_.reset();
     plan_ = {};
 }
 
+void Composition::follow_anew() {
+    follows_ = context_;
+    for (const Pick &pick : picks_) {
+        follows_.insert(follows_.end(), pick.words.begin(), pick.words.end());
+    }
+    keep_last(follows_, kContextWords);
+    drop_lattice();
+}
+
 void Composition::pick(std::string_view key, std::string_view word) {
-    picks_.push_back({std::string(key), std::string(word)});
-    context_changed();
+    picks_.push_back({std::string(key), std::string(word), words_of(key, std::string(word))});
+    follow_anew();
 }
 
 void Composition::unpick() {
     if (!picks_.empty()) {
         picks_.pop_back();
-        context_changed();
+        follow_anew();
     }
 }
 
@@ -362,15 +372,10 @@ void Composition::commit(std::string_view key, std::optional<std::string_view> w
     // Letters typed as they are end the Chinese text a reading would follow.
     context_.clear();
     if (word) {
-        context_ = lexicon_.committed_words(trimmed_key(all_keys), text);
-        if (context_.empty()) {
-            context_.push_back(std::move(text));
-        }
-        if (context_.size() > kContextWords) {
-            context_.erase(context_.begin(), context_.end() - static_cast<std::ptrdiff_t>(kContextWords));
-        }
+        context_ = words_of(all_keys, text);
+        keep_last(context_, kContextWords);
     }
-    context_changed();
+    follow_anew();
 }
 
 void Composition::teach(std::string_view key, std::string_view word) {
@@ -382,7 +387,7 @@ void Composition::teach(std::string_view key, std::string_view word) {
 void Composition::reset() {
     picks_.clear();
     context_.clear();
-    context_changed();
+    follow_anew();
 }
 
 } // namespace mirvek

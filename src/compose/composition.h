@@ -60,17 +60,17 @@ public:
     // Forgets the picks and the committed words: the field changed under us.
     void reset();
 
-    const std::vector<std::string> &context() const { return context_; }
-
 private:
     struct Pick {
         std::string key;
         std::string word;
+        std::vector<std::string> words; // as the model reads them
     };
 
-    // The words readings follow: the committed ones, then the picks.
-    std::vector<std::string> reading_context() const;
-    void context_changed();
+    std::vector<std::string> words_of(std::string_view key, const std::string &text) const;
+    void drop_lattice();
+    // Takes in a change of the committed words or the picks.
+    void follow_anew();
     std::vector<Decoded> decode(const ComposePlan &plan, PlanWords &source, SharedAnswers &answers);
     void teach(std::string_view key, std::string_view word);
     std::vector<ComposeCandidate> as_query(std::string_view text, std::size_t len) const;
@@ -80,8 +80,11 @@ private:
     std::uint64_t generation_ = 0; // of the lexicon's answers the lattice was decoded under
     ComposePlan plan_;             // the plan of the last decoded input
     Decoder decoder_;
-    std::vector<std::string> context_;
+    std::vector<std::string> context_; // the last words committed
     std::vector<Pick> picks_;
+    // What readings follow: the last kContextWords of the committed and
+    // picked words, found once per change, not once per keystroke.
+    std::vector<std::string> follows_;
 };
 
 } // namespace mirvek
