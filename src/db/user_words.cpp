@@ -80,10 +80,8 @@ std::vector<LearnedWord> CikuDb::user_words_for(std::string_view key) const {
     }
     if (writes_) {
         std::vector<LearnedWord> queued;
-        for (db::QueuedWord &word : writes_->unwritten_words()) {
-            if (word.key == key) {
-                queued.push_back({std::move(word.value), 0});
-            }
+        for (db::QueuedWord &word : writes_->unwritten_words_for(key)) {
+            queued.push_back({std::move(word.value), 0});
         }
         append_queued(out, std::move(queued));
     }

@@ -5,13 +5,16 @@
 // transaction at most every kFlushDelay, and everything still queued when
 // the queue is destroyed. A crash loses what was queued in the last
 // kFlushDelay; what is queued is offered to readers until it is written.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -83,18 +86,23 @@ public:
     // What is queued or being written, oldest first: what readers must see
     // as if it were in the file already.
     std::vector<QueuedWord> unwritten_words() const { return unwritten(&PendingWrites::words); }
+    // Only those under `key`: a lookup made on every keystroke copies no more.
+    std::vector<QueuedWord> unwritten_words_for(std::string_view key) const {
+        return unwritten(&PendingWrites::words, [&](const QueuedWord &word) { return word.key == key; });
+    }
     std::vector<WordPair> unwritten_pairs() const { return unwritten(&PendingWrites::pairs); }
     std::vector<std::string> unwritten_sentences() const { return unwritten(&PendingWrites::sentences); }
     // Moves with every change to what is queued.
     std::int64_t generation() const;
 
 private:
-    template <class T>
-    std::vector<T> unwritten(std::vector<T> PendingWrites::*list) const {
+    template <class T, class Keep = bool (*)(const T &)>
+    std::vector<T> unwritten(std::vector<T> PendingWrites::*list, Keep keep = [](const T &) { return true; }) const {
         const std::lock_guard lock(mutex_);
-        std::vector<T> all = in_flight_.*list;
-        all.insert(all.end(), (pending_.*list).begin(), (pending_.*list).end());
-        return all;
+        std::vector<T> kept;
+        std::copy_if((in_flight_.*list).begin(), (in_flight_.*list).end(), std::back_inserter(kept), keep);
+        std::copy_if((pending_.*list).begin(), (pending_.*list).end(), std::back_inserter(kept), keep);
+        return kept;
     }
     template <class T>
     std::size_t discard(std::vector<T> PendingWrites::*list, const std::function<bool(const T &)> &drop) {
