@@ -106,15 +106,19 @@ const Offer *pick(const std::vector<Offer> &list, const std::vector<char32_t> &c
     return best;
 }
 
-// Types, scores and commits one phrase; teaches the commit when `learn`.
-Outcome run_phrase(mirvek_ime *h, const Phrase &p, Typing how, bool learn, Stream &stream) {
+// Types, scores and commits one phrase in the window's composition, as the
+// input method does: each pick read after the picks before it, the commit
+// teaching when `learn`. Every phrase starts afresh, as the peer's harness
+// clears its context between phrases.
+Outcome run_phrase(mirvek_ime_composition *c, const Phrase &p, Typing how, bool learn, Stream &stream) {
     Outcome out;
+    mirvek_ime_composition_reset(c);
     const std::string letters = typed(p, how);
     std::vector<Offer> list;
     for (std::size_t n = 1; n <= letters.size(); ++n) {
         const std::string so_far = letters.substr(0, n);
         const auto start = Clock::now();
-        char *json = mirvek_ime_compose(h, so_far.c_str());
+        char *json = mirvek_ime_composition_compose(c, so_far.c_str());
         const double us = since_us(start);
         stream.key_us.push_back(us);
         out.keys_us += us;
@@ -133,33 +137,29 @@ Outcome run_phrase(mirvek_ime *h, const Phrase &p, Typing how, bool learn, Strea
     }
 
     const auto at = bounds(p, how);
-    std::vector<std::pair<std::string, std::string>> picked; // letters, word
-    for (std::size_t done = 0; done < chars.size();) {
+    for (std::size_t done = 0;;) {
+        const std::string rest = letters.substr(at[done]);
         if (done > 0) {
-            list = offers(mirvek_ime_compose(h, letters.substr(at[done]).c_str()));
+            list = offers(mirvek_ime_composition_compose(c, rest.c_str()));
         }
         const Offer *o = pick(list, chars, done, at);
         if (o == nullptr) {
+            mirvek_ime_composition_reset(c);
             return out;
         }
-        const std::size_t k = mirvek::utf8::char_count(o->word);
-        picked.emplace_back(letters.substr(at[done], o->len), o->word);
-        done += k;
+        ++out.picks;
+        done += mirvek::utf8::char_count(o->word);
+        if (done == chars.size()) {
+            const auto start = Clock::now();
+            mirvek_ime_composition_commit(c, rest.c_str(), o->word.c_str(), learn ? 1 : 0);
+            if (learn) {
+                stream.learn_us.push_back(since_us(start));
+            }
+            break;
+        }
+        mirvek_ime_composition_pick(c, rest.substr(0, o->len).c_str(), o->word.c_str());
     }
     out.committed = true;
-    out.picks = picked.size();
-    if (learn) {
-        // As the input method commits: each part under its own letters when
-        // there are several, then the whole under all of them.
-        const auto start = Clock::now();
-        if (picked.size() > 1) {
-            for (const auto &[part_letters, word] : picked) {
-                mirvek_ime_learn(h, part_letters.c_str(), word.c_str());
-            }
-        }
-        mirvek_ime_learn(h, letters.c_str(), p.hanzi.c_str());
-        stream.learn_us.push_back(since_us(start));
-    }
     return out;
 }
 
@@ -176,8 +176,9 @@ bool run_stream(const std::string &dict, const std::vector<Phrase> &phrases, Typ
     }
     // The input method offers a runner-up reading by default.
     mirvek_ime_set_sentences(h, 2);
+    mirvek_ime_composition *c = mirvek_ime_composition_new(h);
     for (const Phrase &p : phrases) {
-        stream.phrases.push_back(run_phrase(h, p, how, learn, stream));
+        stream.phrases.push_back(run_phrase(c, p, how, learn, stream));
     }
     mirvek_ime_free(h);
     return true;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "compose/plan_words.h"
+#include "history/history_bonus.h"
 #include "lang/lang.h"
 #include "lattice/model_scorer.h"
 #include "util/utf8.h"
@@ -32,9 +33,12 @@ constexpr double kRunnerUpMargin = 6.0;
 // context. (Both measured on each half of the development phrases.)
 constexpr std::size_t kModelBeamWidth = 8;
 
+constexpr double kModelWeight = 1.0;
+constexpr double kLn10 = 2.302585092994046;
+
 ModelScorerWeights model_weights(bool full_pinyin) {
     ModelScorerWeights w;
-    w.model = lm::ScorerWeights{1.0, full_pinyin ? 0.1 : 0.3, 2.0};
+    w.model = lm::ScorerWeights{kModelWeight, full_pinyin ? 0.1 : 0.3, 2.0};
     w.word_penalty = full_pinyin ? -1.0 : 1.0;
     w.exact_length_bonus = 2.0;
     return w;
@@ -298,11 +302,18 @@ std::vector<Decoded> Composition::decode(const ComposePlan &plan, PlanWords &sou
         model_scorer->follow(follows_);
     }
     const WordScorer &scorer = model_scorer ? static_cast<const WordScorer &>(*model_scorer) : word_scorer;
-    if (!answers.pairs) {
+    // With a model, the user's sentences lift the pairs they hold towards
+    // how often the user says them; without one, a flat bonus per known pair.
+    std::optional<HistoryBonus> history;
+    if (model_scorer) {
+        history.emplace(lexicon_.history(), bigram_probability(*lexicon_.model()), kLn10 * kModelWeight);
+        history->set_context(follows_.empty() ? std::string() : follows_.back());
+    } else if (!answers.pairs) {
         answers.pairs.emplace(lexicon_.store().user_pairs());
     }
+    const PairBonus *pairs = history ? static_cast<const PairBonus *>(&*history) : &*answers.pairs;
     std::vector<Decoded> decoded = decoder_.decode(plan.letters.size(), unchanged_prefix(plan_, plan), source,
-                                                   scorer, kModelBeamWidth, &*answers.pairs);
+                                                   scorer, kModelBeamWidth, pairs);
     plan_ = plan;
     const auto &blacklist = lexicon_.blacklist();
     std::erase_if(decoded, [&](const Decoded &d) { return spells_any(d.sentence, blacklist); });
@@ -349,38 +360,47 @@ void Composition::unpick() {
 
 void Composition::commit(std::string_view key, std::optional<std::string_view> word, bool learn) {
     std::string all_keys, text;
+    std::vector<std::string> words;
     for (const Pick &pick : picks_) {
         all_keys += pick.key;
         text += pick.word;
+        words.insert(words.end(), pick.words.begin(), pick.words.end());
     }
     all_keys += key;
     text += word ? *word : key;
+    if (word) {
+        const std::vector<std::string> last = words_of(key, std::string(*word));
+        words.insert(words.end(), last.begin(), last.end());
+    }
     // Each part under its own letters and the whole text under all of them;
     // letters committed as typed are not worth learning.
     if (learn) {
         for (const Pick &pick : picks_) {
             teach(pick.key, pick.word);
         }
-        if (word) {
-            if (!picks_.empty()) {
-                teach(key, *word);
-            }
-            teach(all_keys, text);
+        if (word && !picks_.empty()) {
+            teach(key, *word);
+        }
+        if (const std::string_view trimmed = trimmed_key(all_keys); word && !trimmed.empty()) {
+            lexicon_.learn(trimmed, text, words);
         }
     }
     picks_.clear();
     // Letters typed as they are end the Chinese text a reading would follow.
     context_.clear();
     if (word) {
-        context_ = words_of(all_keys, text);
+        context_ = std::move(words);
         keep_last(context_, kContextWords);
     }
     follow_anew();
 }
 
+// A single character picked on its way to a phrase says which word the
+// user meant here, not that it should lead its syllable everywhere: the
+// sentence history keeps it in its context instead.
 void Composition::teach(std::string_view key, std::string_view word) {
-    if (const std::string_view trimmed = trimmed_key(key); !trimmed.empty()) {
-        lexicon_.learn(trimmed, word);
+    if (const std::string_view trimmed = trimmed_key(key); !trimmed.empty() && utf8::char_count(word) > 1) {
+        lexicon_.teach_word(trimmed, word);
     }
 }
 

@@ -54,8 +54,9 @@ public:
     void unpick();
     // The picks and `word` for the letters `key` typed after them were
     // committed; no word means the letters themselves were. With `learn`,
-    // each picked part is taught under its letters and the whole text under
-    // all of them. The next input is read after the committed words.
+    // each picked part of two characters or more is taught under its
+    // letters, the whole text under all of them, and the words committed join
+    // the user's sentence history. The next input is read after them.
     void commit(std::string_view key, std::optional<std::string_view> word, bool learn);
     // Forgets the picks and the committed words: the field changed under us.
     void reset();

@@ -147,6 +147,8 @@ public:
     Result<std::vector<std::string>> user_sentences() const;
     // Drops every kept or queued sentence holding `word`.
     Status forget_user_sentences(std::string_view word) const;
+    // Drops every kept or queued sentence.
+    Status clear_user_sentences() const;
     // Writes everything queued now; false when it could not be written.
     bool flush_learning() const;
 

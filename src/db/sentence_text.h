@@ -55,10 +55,27 @@ void for_each_word(std::string_view text, Visit &&visit) {
     }
 }
 
-inline bool holds(std::string_view text, std::string_view word) {
-    bool found = false;
-    for_each_word(text, [&](std::string_view w) { found = found || w == word; });
-    return found;
+// Whether `phrase` is one word of `text` or several in a row (我们 in
+// 你好|我们, 拟好我们 in 拟好|我们|走); part of a word is no match.
+inline bool holds(std::string_view text, std::string_view phrase) {
+    if (phrase.empty()) {
+        return false;
+    }
+    std::vector<std::string_view> words;
+    for_each_word(text, [&](std::string_view w) { words.push_back(w); });
+    for (std::size_t first = 0; first < words.size(); ++first) {
+        std::size_t matched = 0;
+        for (std::size_t i = first; i < words.size() && matched < phrase.size(); ++i) {
+            if (phrase.substr(matched, words[i].size()) != words[i]) {
+                break;
+            }
+            matched += words[i].size();
+        }
+        if (matched == phrase.size()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace mirvek::sentence_text

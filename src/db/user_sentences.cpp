@@ -53,9 +53,46 @@ Status CikuDb::forget_user_sentences(std::string_view word) const {
     if (writes_) {
         writes_->discard_sentences([&](const std::string &text) { return sentence_text::holds(text, word); });
     }
-    // A separator on each side matches whole words only.
+    // SQLite narrows the rows down to those spelling the text; which of them
+    // hold it as whole words is ours to say.
     const std::string sep(1, sentence_text::kSeparator);
-    return user_->run("DELETE FROM user_sentence WHERE instr(?1 || words || ?1, ?1 || ?2 || ?1) > 0", sep, word);
+    auto stmt = user_->prepare("SELECT seq, words FROM user_sentence WHERE instr(replace(words, ?1, ''), ?2) > 0");
+    if (!stmt) {
+        return stmt.failure();
+    }
+    if (!stmt->bind(1, sep) || !stmt->bind(2, word)) {
+        return Failure{stmt->message()};
+    }
+    std::vector<std::int64_t> holding;
+    for (;;) {
+        const db::Statement::Step step = stmt->step();
+        if (step == db::Statement::Step::Done) {
+            break;
+        }
+        if (step == db::Statement::Step::Error) {
+            return Failure{stmt->message()};
+        }
+        const auto seq = stmt->integer(0);
+        if (const auto text = stmt->text(1); seq && text && sentence_text::holds(*text, word)) {
+            holding.push_back(*seq);
+        }
+    }
+    for (const std::int64_t seq : holding) {
+        if (Status done = user_->run("DELETE FROM user_sentence WHERE seq=?1", seq); !done) {
+            return done;
+        }
+    }
+    return success();
+}
+
+Status CikuDb::clear_user_sentences() const {
+    if (!user_) {
+        return success();
+    }
+    if (writes_) {
+        writes_->discard_sentences([](const std::string &) { return true; });
+    }
+    return user_->run("DELETE FROM user_sentence");
 }
 
 } // namespace mirvek

@@ -46,4 +46,11 @@ void UserHistory::forget(const CikuDb &store, std::string_view word) {
     }
 }
 
+void UserHistory::clear(const CikuDb &store) {
+    history_.clear();
+    if (stored_) {
+        (void)store.clear_user_sentences();
+    }
+}
+
 } // namespace mirvek

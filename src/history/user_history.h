@@ -22,6 +22,8 @@ public:
     void learn(const CikuDb &store, const std::vector<std::string> &words);
     // Forgets every sentence that holds `word`, here and in the store.
     void forget(const CikuDb &store, std::string_view word);
+    // Forgets every sentence, here and in the store.
+    void clear(const CikuDb &store);
 
     const SentenceHistory &sentences() const { return history_; }
 

@@ -14,26 +14,46 @@ constexpr std::size_t kMaxWordChars = 4;
 constexpr std::int64_t kWordCheckLimit = 50;
 } // namespace
 
-void Lexicon::learn(std::string_view key, std::string_view word) const {
-    // What the user removed stays removed: neither the word nor a pair with
-    // it in is learned again from a commit.
-    const std::vector<std::string> words = committed_words(key, word);
+void Lexicon::learn(std::string_view key, std::string_view text, std::vector<std::string> words) {
+    if (words.empty()) {
+        words = committed_words(key, text);
+    }
+    if (words.empty()) {
+        words.emplace_back(text);
+    }
     std::vector<std::string_view> texts(words.begin(), words.end());
-    texts.push_back(word);
+    texts.push_back(text);
+    // What the user removed stays removed: neither the text nor a sentence
+    // or pair with it in is learned again from a commit.
     const ListedWords listed = db.listed_among(texts);
-    if (listed.blacklisted.count(std::string(word))) {
+    if (listed.blacklisted.count(std::string(text))) {
         return;
     }
-    // Queued, not written: the commit returns at once and the word is offered
-    // from the next keystroke on.
-    db.queue_user_word(key, word);
+    // Queued, not written: the commit returns at once and what it taught is
+    // offered from the next keystroke on.
+    db.queue_user_word(key, text);
+    if (!listed.blacklisted.empty()) {
+        return;
+    }
     std::vector<WordPair> pairs;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        if (!listed.blacklisted.count(words[i - 1]) && !listed.blacklisted.count(words[i])) {
-            pairs.push_back({words[i - 1], words[i]});
-        }
+        pairs.push_back({words[i - 1], words[i]});
     }
     db.queue_user_pairs(pairs);
+    user_history().learn(db, words);
+}
+
+void Lexicon::teach_word(std::string_view key, std::string_view word) const {
+    if (db.listed_among({word}).blacklisted.empty()) {
+        db.queue_user_word(key, word);
+    }
+}
+
+UserHistory &Lexicon::user_history() {
+    if (!history_) {
+        history_.emplace(db);
+    }
+    return *history_;
 }
 
 std::vector<std::string> Lexicon::committed_words(std::string_view key, std::string_view text) const {
@@ -83,11 +103,22 @@ Status Lexicon::user_add(std::string_view key, std::string_view word) const {
     return db.add_user_word(key, word);
 }
 
-Result<std::int64_t> Lexicon::user_remove(std::string_view key, std::string_view word) const {
+Result<std::int64_t> Lexicon::user_remove(std::string_view key, std::string_view word) {
+    user_history().forget(db, word);
     return db.remove_user_word(key, word);
 }
 
-Status Lexicon::user_clear() const { return db.clear_user_words(); }
+Status Lexicon::user_clear() {
+    user_history().clear(db);
+    return db.clear_user_words();
+}
+
+Result<std::int64_t> Lexicon::list_add(NameList list, std::string_view word, std::string_view reason) {
+    if (list == NameList::Blacklist) {
+        user_history().forget(db, word);
+    }
+    return db.write_name_list(list, word, reason);
+}
 
 CandidateMap apply_lists(CandidateMap map, const ListedWords &listed) {
     CandidateMap result;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/ciku_db.h"
+#include "history/user_history.h"
 #include "lattice/lattice.h"
 #include "lexicon/candidates.h"
 #include "lexicon/shared_answers.h"
@@ -82,25 +83,30 @@ public:
     std::optional<std::string> pinyin_for(std::string_view word) const { return db.pinyin_for_word(word); }
 
     // Teaching while typing: best effort, a failing user database is ignored.
-    // The word is kept under its letters, and the neighbouring words of a
-    // committed sentence as pairs the sentence reading favours.
-    void learn(std::string_view key, std::string_view word) const;
+    // A commit: `text` is kept under all its letters `key`, and its words
+    // (the dictionary's split of it when none are given) join the user's
+    // sentence history, which every later reading consults, and its pairs,
+    // which readings favour when there is no model.
+    void learn(std::string_view key, std::string_view text, std::vector<std::string> words = {});
+    // One word under its letters, without a sentence of its own: a part of
+    // a commit.
+    void teach_word(std::string_view key, std::string_view word) const;
     // The words of a text committed under `key`, as the dictionary splits it
     // along its syllables (fewest words); empty unless every character has a
     // syllable.
     std::vector<std::string> committed_words(std::string_view key, std::string_view text) const;
     Status user_add(std::string_view key, std::string_view word) const;
-    Result<std::int64_t> user_remove(std::string_view key, std::string_view word) const;
-    Status user_clear() const;
+    // Removing a word also forgets the sentences that hold it.
+    Result<std::int64_t> user_remove(std::string_view key, std::string_view word);
+    Status user_clear();
     std::vector<UserWord> user_words() const { return db.list_user_words(); }
     // Drops blacklisted texts and lifts whitelisted ones.
     CandidateMap apply_blacklist_whitelist(CandidateMap map) const;
 
     // The word blacklist and whitelist.
     std::vector<NameListEntry> list_entries(NameList list) const { return db.read_name_list(list); }
-    Result<std::int64_t> list_add(NameList list, std::string_view word, std::string_view reason) const {
-        return db.write_name_list(list, word, reason);
-    }
+    // A blacklisted word leaves the sentence history too.
+    Result<std::int64_t> list_add(NameList list, std::string_view word, std::string_view reason);
     Result<std::int64_t> list_remove(NameList list, std::string_view word) const {
         return db.write_name_list(list, word, std::nullopt);
     }
@@ -138,6 +144,9 @@ public:
     std::uint64_t answers_generation() const { return generation_; }
     // The query's words and the taught words for `letters`, remembered.
     const LettersReading &reading_of(std::string_view letters);
+    // The user's committed sentences, read from the user database when
+    // first needed.
+    const SentenceHistory &history() { return user_history().sentences(); }
     // The blacklisted words, read once per change of the databases.
     const std::unordered_set<std::string> &blacklist();
     // fuzzy_variants, remembered.
@@ -149,6 +158,7 @@ public:
 private:
     explicit Lexicon(CikuDb store) : db(std::move(store)) {}
     void load_fuzzy_rules(const std::string &main_path);
+    UserHistory &user_history();
 
     Syllables syllables;
     std::vector<std::string> fuzzy_rules;
@@ -164,6 +174,7 @@ private:
     };
     mutable DictionaryHit last_hit;
 
+    std::optional<UserHistory> history_;
     SharedAnswers answers_;
     CikuDb::DataStamp answers_stamp_;
     std::uint64_t generation_ = 0;

@@ -108,6 +108,34 @@ TEST_F(Compositions, ACommitTeachesThePartsAndTheWholeUnlessToldNotTo) {
     EXPECT_EQ(user_words(), (std::set<std::pair<std::string, std::string>>{{"nihao", "你好"}}));
 }
 
+// A committed sentence lifts its words where the user may say them again,
+// in any field and after a restart, until the user removes the text.
+TEST_F(Compositions, CommittedSentencesSteerLaterReadingsUntilRemoved) {
+    const Shown usual{"sentence", 13, "你好中国"}, learned{"sentence", 13, "拟好中国"};
+    ASSERT_EQ(compose_fresh("nihaozhongguo").front(), usual);
+    mirvek_ime_composition *c = mirvek_ime_composition_new(handle_);
+    mirvek_ime_composition_commit(c, "nihaowomen", "拟好我们", 0);
+    EXPECT_EQ(compose_fresh("nihaozhongguo").front(), usual) << "a password field teaches nothing";
+
+    mirvek_ime_composition_commit(c, "nihaowomen", "拟好我们", 1);
+    mirvek_ime_composition_reset(c);
+    EXPECT_EQ(compose(c, "nihaozhongguo").front(), learned);
+    EXPECT_EQ(compose_fresh("nihaozhongguo").front(), learned);
+    mirvek_ime_free(handle_);
+    handle_ = mirvek_ime_load(dict_path().c_str(), 0);
+    ASSERT_NE(handle_, nullptr);
+    EXPECT_EQ(compose_fresh("nihaozhongguo").front(), learned) << "the history is kept on disk";
+
+    // Removing the committed text (Ctrl+Delete) forgets the sentences that
+    // hold it, the stored ones too.
+    ASSERT_EQ(mirvek_ime_user_remove(handle_, "nihaowomen", "拟好我们"), 1);
+    EXPECT_EQ(compose_fresh("nihaozhongguo").front(), usual);
+    mirvek_ime_free(handle_);
+    handle_ = mirvek_ime_load(dict_path().c_str(), 0);
+    ASSERT_NE(handle_, nullptr);
+    EXPECT_EQ(compose_fresh("nihaozhongguo").front(), usual);
+}
+
 TEST_F(Compositions, TheHandleOwnsThemAndMissingArgumentsDoNothing) {
     mirvek_ime *other = mirvek_ime_load(dict_path().c_str(), 0);
     ASSERT_NE(other, nullptr);

@@ -88,6 +88,20 @@ TEST(SentenceHistory, AnOlderPoolWeighsLess) {
     EXPECT_NEAR(history.probability("乙", "甲"), expected, 1e-12);
 }
 
+TEST(SentenceText, HoldsAWordOrWordsInARowButNoPartOfOne) {
+    const std::string text = sentence_text::join({"拟好", "我们", "走"});
+    const struct {
+        const char *phrase;
+        bool held;
+    } cases[] = {
+        {"我们", true}, {"拟好我们", true}, {"我们走", true}, {"拟好我们走", true},
+        {"拟", false},  {"好我们", false},  {"拟好走", false}, {"我们走了", false}, {"", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(sentence_text::holds(text, c.phrase), c.held) << c.phrase;
+    }
+}
+
 TEST(SentenceHistory, ForgettingAWordDropsEverySentenceHoldingIt) {
     SentenceHistory history;
     add(history, {"我", "爱", "北京"});

@@ -905,16 +905,16 @@ TEST_F(Composing, PicksAndWhatTheKeysDoWithThem) {
         Strings learned;    // sorted
     } cases[] = {
         {"a second pick covering the rest commits both", {"我", "想"}, "我想hui'jia", {"space"},
-         {"我想回家"}, {"huijia=回家", "wo=我", "woxianghuijia=我想回家", "xiang=想"}},
+         {"我想回家"}, {"huijia=回家", "woxianghuijia=我想回家"}},
         {"BackSpace right after a pick takes it back", {"我"}, "我xiang'hui'jia", {"BackSpace", "space"},
          {"我想回家"}, {"woxianghuijia=我想回家"}},
         {"BackSpace later removes a letter", {"我"}, "我xiang'hui'jia", {"a", "BackSpace", "BackSpace", "Return"},
-         {"我xianghuiji"}, {"wo=我"}},
+         {"我xianghuiji"}, {}},
         {"Return commits the picks and the letters as typed", {"我"}, "我xiang'hui'jia", {"Return"},
-         {"我xianghuijia"}, {"wo=我"}},
+         {"我xianghuijia"}, {}},
         {"Escape drops everything", {"我", "想"}, "我想hui'jia", {"Escape"}, {}, {}},
         {"another key commits the best whole text and arrives", {"我"}, "我xiang'hui'jia", {"semicolon"},
-         {"我想回家"}, {"wo=我", "woxianghuijia=我想回家", "xianghuijia=想回家"}},
+         {"我想回家"}, {"woxianghuijia=我想回家", "xianghuijia=想回家"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 // Besides the engine exports, stub_log() tells what the addon called and
 // stub_outstanding() how many result strings were not released yet; the
 // tests reach them by opening the same library.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -349,6 +350,14 @@ void teach(const std::string &key, const std::string &word) {
         mirvek_ime_learn(nullptr, trimApostrophes(key).c_str(), word.c_str());
     }
 }
+
+// A picked part is taught only when it is more than one character.
+void teachPart(const std::string &key, const std::string &word) {
+    const auto chars = std::count_if(word.begin(), word.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    if (chars > 1) {
+        teach(key, word);
+    }
+}
 } // namespace
 
 STUB_EXPORT void *mirvek_ime_composition_new(void *handle) { return new Composition{handle, {}}; }
@@ -373,13 +382,13 @@ STUB_EXPORT void mirvek_ime_composition_commit(void *composition, const char *ke
     if (learn) {
         std::string keys, text;
         for (const auto &[k, w] : picks) {
-            teach(k, w);
+            teachPart(k, w);
             keys += k;
             text += w;
         }
         if (word) {
             if (!picks.empty()) {
-                teach(key, word);
+                teachPart(key, word);
             }
             teach(keys + key, text + word);
         }
