@@ -65,7 +65,8 @@ std::vector<std::pair<std::string, fcitx::OptionBase *>> optionsByPath(MirvekCon
     for (fcitx::OptionBase *option :
          std::initializer_list<fcitx::OptionBase *>{&config.pageSize, &config.sentenceFirst, &config.sentences, &config.chinesePunctuation,
                                                     &config.punctuationHotkey, &config.scriptHotkey, &config.scriptMode,
-                                                    &config.removeHotkey}) {
+                                                    &config.removeHotkey, &config.shuangpinScheme,
+                                                    &config.shuangpinShowsKeys}) {
         options.emplace_back(option->path(), option);
     }
     for (fcitx::OptionBase *rule : fuzzy.rules()) {
