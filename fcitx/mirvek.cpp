@@ -256,16 +256,6 @@ void MirvekEngineAddon::useShuangpinScheme() {
     shuangpinAction_->update(nullptr);
 }
 
-std::string
-MirvekEngineAddon::subModeLabelImpl(const fcitx::InputMethodEntry &entry,
-                                    fcitx::InputContext &) {
-    if (entry.uniqueName() != kShuangpinEntry) {
-        return {};
-    }
-    const auto scheme = frontend::shuangpinInEffect(engine_.engine());
-    return scheme ? scheme->name : std::string();
-}
-
 void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
     const auto &engine = engine_.engine();
     engine.setFuzzyRules(enabledFuzzyRules(config_));

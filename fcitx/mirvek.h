@@ -47,7 +47,7 @@ private:
     size_t index_; // in the whole list the composer shows
 };
 
-class MirvekEngineAddon final : public fcitx::InputMethodEngineV2 {
+class MirvekEngineAddon final : public fcitx::InputMethodEngine {
 public:
     explicit MirvekEngineAddon(fcitx::Instance *instance);
     ~MirvekEngineAddon() override;
@@ -60,9 +60,6 @@ public:
                     fcitx::InputContextEvent &event) override;
     void reset(const fcitx::InputMethodEntry &entry,
                fcitx::InputContextEvent &event) override;
-
-    std::string subModeLabelImpl(const fcitx::InputMethodEntry &entry,
-                                 fcitx::InputContext &inputContext) override;
 
     const fcitx::Configuration *getConfig() const override { return &config_; }
     void setConfig(const fcitx::RawConfig &config) override;

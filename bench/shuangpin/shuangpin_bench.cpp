@@ -30,6 +30,8 @@ using mirvek::frontend::Key;
 struct Run {
     std::size_t exact = 0, phrases = 0, untypable = 0;
     std::vector<double> key_us;
+    // Reading the keys typed so far as pinyin, timed on its own.
+    std::vector<double> reading_us;
 };
 
 // The keys of a phrase in `scheme`; nullopt when a syllable has none.
@@ -58,6 +60,14 @@ void type(mirvek::frontend::Composer &composer, const Phrase &p, const std::stri
     composer.press({Key::Kind::Escape, 0});
 }
 
+void time_reading(mirvek_ime *h, const std::string &keys, Run &run) {
+    for (std::size_t n = 1; n <= keys.size(); ++n) {
+        const auto start = Clock::now();
+        mirvek_ime_free_string(mirvek_ime_shuangpin_to_pinyin(h, keys.substr(0, n).c_str()));
+        run.reading_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+}
+
 void report(const char *label, const Run &run) {
     std::printf("  %-10s exact %5.1f %%   per key p50 %4.0f  p90 %4.0f  p99 %5.0f  max %6.0f us   (%zu phrases, "
                 "%zu keys%s)\n",
@@ -65,6 +75,10 @@ void report(const char *label, const Run &run) {
                 percentile(run.key_us, 0.5), percentile(run.key_us, 0.9), percentile(run.key_us, 0.99),
                 percentile(run.key_us, 1.0), run.phrases, run.key_us.size(),
                 run.untypable ? (", " + std::to_string(run.untypable) + " untypable").c_str() : "");
+    if (!run.reading_us.empty()) {
+        std::printf("  %-10s reading the keys as pinyin alone: p50 %4.0f  p99 %5.0f us\n", "",
+                    percentile(run.reading_us, 0.5), percentile(run.reading_us, 0.99));
+    }
 }
 
 // Syllables of the inventory that read back as something else.
@@ -145,6 +159,7 @@ int main(int argc, char **argv) {
         for (const Phrase &p : phrases) {
             if (const auto keys = keys_of(*scheme, p)) {
                 type(composer, p, *keys, run);
+                time_reading(h, *keys, run);
             } else {
                 ++run.untypable;
             }
