@@ -878,27 +878,31 @@ protected:
     }
 };
 
-TEST_F(Shuangpin, KeysComposeAsTheSyllablesTheyStandFor) {
-    auto *ic = newInputContext();
-    type(ic, "woxdhvjw");
-    EXPECT_EQ(preedit(ic), "wo'xiang'hui'jia");
-    ASSERT_FALSE(shownPage(ic).empty());
-    EXPECT_EQ(shownPage(ic).front(), "我想回家");
-    EXPECT_EQ(action("mirvek-shuangpin")->shortText(ic), "双拼：自然码");
-    EXPECT_TRUE(press(ic, "space"));
-    EXPECT_EQ(takeCommits(), Strings{"我想回家"});
+// Keys compose as the syllables they stand for, in the scheme of the
+// settings, which the status menu names; the preedit shows the pinyin or the keys.
+TEST_F(Shuangpin, KeysComposeInTheSchemeOfTheSettings) {
+    const struct {
+        std::map<std::string, std::string> settings;
+        const char *keys;
+        const char *preedit;
+        const char *label;
+    } cases[] = {
+        {{}, "woxdhvjw", "wo'xiang'hui'jia", "双拼：自然码"},
+        {{{"ShuangpinScheme", "Xiaohe"}, {"ShuangpinShowKeys", "True"}}, "woxlhvjx", "woxlhvjx", "双拼：小鹤"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        setConfig(c.settings);
+        auto *ic = newInputContext();
+        type(ic, c.keys);
+        EXPECT_EQ(preedit(ic), c.preedit);
+        ASSERT_FALSE(shownPage(ic).empty());
+        EXPECT_EQ(shownPage(ic).front(), "我想回家");
+        EXPECT_EQ(action("mirvek-shuangpin")->shortText(ic), c.label);
+        EXPECT_TRUE(press(ic, "space"));
+        EXPECT_EQ(takeCommits(), Strings{"我想回家"});
+    }
     EXPECT_EQ(probe_->learned(), Strings{"wo'xiang'hui'jia=我想回家"});
-}
-
-TEST_F(Shuangpin, SchemeAndPreeditFollowTheSettings) {
-    setConfig({{"ShuangpinScheme", "Xiaohe"}, {"ShuangpinShowKeys", "True"}});
-    auto *ic = newInputContext();
-    type(ic, "woxlhvjx");
-    EXPECT_EQ(preedit(ic), "woxlhvjx");
-    ASSERT_FALSE(shownPage(ic).empty());
-    EXPECT_EQ(shownPage(ic).front(), "我想回家");
-    EXPECT_EQ(action("mirvek-shuangpin")->shortText(ic), "双拼：小鹤");
-    EXPECT_TRUE(press(ic, "Escape"));
 }
 
 // One window switching between the two entries: each reads keys its own way.
