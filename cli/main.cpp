@@ -18,6 +18,7 @@
 #include "engine.h"
 #include "session.h"
 #include "settings.h"
+#include "shuangpin.h"
 #include "user_data.h"
 #include "util/edit_distance.h"
 
@@ -144,6 +145,7 @@ int main(int argc, char **argv) {
     Args args;
     args.db = default_db();
     bool verbose = false;
+    std::string shuangpin;
     Command chosen;
 
     CLI::App app{"Mirvek pinyin input on the command line.\n"
@@ -155,6 +157,9 @@ int main(int argc, char **argv) {
     app.add_option("--db", args.db, "Main dictionary (ciku.db)")->capture_default_str();
     app.add_flag("--json", args.json, "Print the engine's JSON instead of text");
     app.add_flag("-v,--verbose", verbose, "Show the engine's notes from loading the dictionary");
+    app.add_option("--shuangpin", shuangpin,
+                   "Type shuangpin in SCHEME: ziranma, xiaohe, microsoft, sogou, abc, jiajia, ziguang, gbt34947, "
+                   "settings (the scheme the settings choose) or a scheme file's path");
 
     command(app, "query", "Ranked pinyin candidates", chosen, args, cmd::query)
         ->add_option("pinyin", args.text, "Typed letters")->required();
@@ -262,11 +267,14 @@ int main(int argc, char **argv) {
         if (const auto problem = verbose ? cmd::user_database_problem(args.db) : std::nullopt) {
             std::cerr << "mirvek: " << *problem << '\n';
         }
-        const auto options = cmd::apply_settings(engine.get());
+        auto options = cmd::apply_settings(engine.get());
+        if (const auto problem = shuangpin.empty() ? std::nullopt : cmd::use_shuangpin(engine.get(), shuangpin, options)) {
+            return cmd::fail(*problem);
+        }
         if (chosen) {
             return chosen(engine.get());
         }
-        return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get(), options) : cmd::run_pipe(engine.get(), args.json);
+        return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get(), options) : cmd::run_pipe(engine.get(), args.json, options.shuangpin);
     } catch (const std::exception &e) {
         return cmd::fail(e.what());
     }

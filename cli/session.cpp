@@ -7,6 +7,7 @@
 
 #include "composer.h"
 #include "engine.h"
+#include "shuangpin.h"
 #include "terminal.h"
 
 namespace mirvek::cli {
@@ -78,12 +79,15 @@ int run_interactive(mirvek_ime *handle, const frontend::Options &options) {
     return 0;
 }
 
-int run_pipe(mirvek_ime *handle, bool json) {
+int run_pipe(mirvek_ime *handle, bool json, bool shuangpin) {
     const frontend::Engine engine(frontend::linkedApi(), handle);
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto begin = line.find_first_not_of(" \t\r");
         line = begin == std::string::npos ? std::string() : line.substr(begin, line.find_last_not_of(" \t\r") - begin + 1);
+        if (shuangpin) {
+            line = shuangpin_pinyin(handle, line);
+        }
         if (json) {
             std::cout << take(mirvek_ime_query(handle, line.c_str())).value_or("null") << std::endl;
             continue;

@@ -13,6 +13,7 @@ int run_interactive(mirvek_ime *handle, const frontend::Options &options);
 
 // For each line of standard input, prints its best reading as a whole (the
 // line itself when there is none) or, with json, the engine's query answer.
-int run_pipe(mirvek_ime *handle, bool json);
+// With shuangpin the lines are keys, read as the pinyin they stand for.
+int run_pipe(mirvek_ime *handle, bool json, bool shuangpin);
 
 } // namespace mirvek::cli

@@ -10,13 +10,17 @@
 
 #include <fcitx-utils/key.h>
 #include <fcitx-utils/keysym.h>
+#include <fcitx-utils/log.h>
 #include <fcitx/inputcontext.h>
 #include <fcitx/inputcontextmanager.h>
 #include <fcitx/inputpanel.h>
 #include <fcitx/statusarea.h>
 #include <fcitx/text.h>
 
+#include "entries.h"
 #include "launchhelper.h"
+#include "frontend/shuangpin_input.h"
+#include "settings/shuangpin_scheme.h"
 
 namespace mirvek {
 
@@ -150,6 +154,10 @@ MirvekEngineAddon::MirvekEngineAddon(fcitx::Instance *instance)
     scriptAction_->connect<fcitx::SimpleAction::Activated>(
         [this](fcitx::InputContext *ic) { cycleScriptAction(ic); });
     ui.registerAction("mirvek-script", scriptAction_.get());
+
+    shuangpinAction_ = std::make_unique<fcitx::SimpleAction>();
+    ui.registerAction("mirvek-shuangpin", shuangpinAction_.get());
+    useShuangpinScheme();
 }
 
 // Members go in reverse order: the actions, the state factory, then the
@@ -169,9 +177,14 @@ void MirvekEngineAddon::setupAction(
     uiManager.registerAction(name, actionSlot.get());
 }
 
-void MirvekEngineAddon::activate(const fcitx::InputMethodEntry &,
+void MirvekEngineAddon::activate(const fcitx::InputMethodEntry &entry,
                                  fcitx::InputContextEvent &event) {
+    followEntry(entry, event.inputContext());
     auto &statusArea = event.inputContext()->statusArea();
+    if (entry.uniqueName() == kShuangpinEntry) {
+        statusArea.addAction(fcitx::StatusGroup::InputMethod,
+                             shuangpinAction_.get());
+    }
     for (auto *action : {dictAction_.get(), symbolsAction_.get(),
                          voiceAction_.get(), scriptAction_.get(),
                          openApiAction_.get(), aboutAction_.get()}) {
@@ -215,12 +228,32 @@ void MirvekEngineAddon::setConfig(const fcitx::RawConfig &config) {
     // Unwritable, the settings still hold until Fcitx5 stops.
     saveUserFile(config_);
     applyConfig(*config_.scriptMode != scriptMode);
+    useShuangpinScheme();
 }
 
+// Also how an edited shuangpin.txt is read again.
 void MirvekEngineAddon::reloadConfig() {
     const ScriptMode scriptMode = *config_.scriptMode;
     readUserFile(config_);
     applyConfig(*config_.scriptMode != scriptMode);
+    useShuangpinScheme();
+}
+
+void MirvekEngineAddon::useShuangpinScheme() {
+    const auto &engine = engine_.engine();
+    const std::string refused =
+        applyShuangpinScheme(engine, *config_.shuangpinScheme);
+    const auto scheme = frontend::shuangpinInEffect(engine);
+    const std::string name = scheme ? scheme->name : std::string();
+    if (refused.empty()) {
+        shuangpinAction_->setShortText("双拼：" + name);
+        shuangpinAction_->setLongText("");
+    } else {
+        FCITX_ERROR() << "shuangpin scheme not used: " << refused;
+        shuangpinAction_->setShortText("双拼：" + name + "（自定义方案有误）");
+        shuangpinAction_->setLongText(refused);
+    }
+    shuangpinAction_->update(nullptr);
 }
 
 void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
@@ -232,9 +265,19 @@ void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
     options_ = composerOptions(config_);
     instance_->inputContextManager().foreach(
         [this](fcitx::InputContext *ic) {
-            composer(ic).setOptions(options_);
+            composer(ic).setOptions(
+                entryOptions(ic->propertyFor(&factory_)->entry, options_));
             return true;
         });
+}
+
+void MirvekEngineAddon::followEntry(const fcitx::InputMethodEntry &entry,
+                                    fcitx::InputContext *inputContext) {
+    auto *state = inputContext->propertyFor(&factory_);
+    if (state->entry != entry.uniqueName()) {
+        state->entry = entry.uniqueName();
+        state->composer.setOptions(entryOptions(state->entry, options_));
+    }
 }
 
 frontend::Composer &
@@ -247,12 +290,13 @@ MirvekEngineAddon::composer(fcitx::InputContext *inputContext) {
     return composer;
 }
 
-void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
+void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &entry,
                                  fcitx::KeyEvent &keyEvent) {
     if (keyEvent.isRelease()) {
         return;
     }
     auto *ic = keyEvent.inputContext();
+    followEntry(entry, ic);
     const frontend::Key key = translate(keyEvent, config_);
     const auto outcome = composer(ic).press(key);
     if (key.kind == frontend::Key::Kind::TogglePunctuation) {

@@ -30,6 +30,8 @@ public:
         : composer(engine, options) {}
 
     frontend::Composer composer;
+    // The unique name of the input method entry the composer is set up for.
+    std::string entry;
 };
 
 class MirvekEngineAddon;
@@ -68,6 +70,13 @@ public:
 
 private:
     frontend::Composer &composer(fcitx::InputContext *inputContext);
+    // Sets the context's composer up for typing in `entry`, when it was set
+    // up for another.
+    void followEntry(const fcitx::InputMethodEntry &entry,
+                     fcitx::InputContext *inputContext);
+    // The shuangpin scheme from the settings, and its label in the status
+    // area; a broken scheme file leaves the default, and says why there.
+    void useShuangpinScheme();
     // Commits what the composer gave and shows what changed.
     void apply(fcitx::InputContext *inputContext,
                const frontend::Outcome &outcome);
@@ -95,6 +104,7 @@ private:
     std::unique_ptr<fcitx::SimpleAction> aboutAction_;
     std::unique_ptr<fcitx::SimpleAction> openApiAction_;
     std::unique_ptr<fcitx::SimpleAction> scriptAction_;
+    std::unique_ptr<fcitx::SimpleAction> shuangpinAction_;
     // The companion program each program action starts.
     std::unordered_map<const fcitx::Action *, std::string> actionPrograms_;
 };

@@ -71,6 +71,7 @@ const Composer::Rule Composer::kRules[] = {
     {is<Kind::Command>, When::Always, &Composer::commandKey},
     {inRange<'A', 'Z'>, When::Idle, &Composer::upperCaseLetter},
     {inRange<'a', 'z'>, When::Always, &Composer::letter},
+    {isCharacter, When::Composing, &Composer::schemeKey},
     {is<Kind::BackSpace>, When::Composing, &Composer::backSpace},
     {inRange<'1', '9'>, When::Composing, &Composer::digit},
     {is<Kind::Space>, When::Composing, &Composer::space},
@@ -156,7 +157,7 @@ Composer::Verdict Composer::togglePunctuation(const Key &) {
 Composer::Verdict Composer::removeCandidate(const Key &) {
     const std::size_t index = page_ * options_.pageSize;
     if (index < candidates_.size() && !candidates_[index].asTyped) {
-        engine_.removeWord(letters_, candidates_[index].word);
+        engine_.removeWord(composed(), candidates_[index].word);
         const std::size_t page = page_;
         refresh();
         page_ = std::min(page, std::max<std::size_t>(pageCount(), 1) - 1);
@@ -187,6 +188,19 @@ Composer::Verdict Composer::letter(const Key &key) {
     justPicked_ = false;
     refresh();
     return Verdict::Consumed;
+}
+
+// A scheme that puts a final on ';' types it as a letter; no scheme starts a
+// syllable with it, so with nothing composed it stays punctuation.
+Composer::Verdict Composer::schemeKey(const Key &key) {
+    if (!options_.shuangpin || key.character > 0x7f) {
+        return Verdict::NotMine;
+    }
+    const auto scheme = shuangpinInEffect(engine_);
+    if (!scheme || scheme->keys.find(static_cast<char>(key.character)) == std::string::npos) {
+        return Verdict::NotMine;
+    }
+    return letter(key);
 }
 
 // Right after a pick (or with no letters left) the pick is taken back, its
@@ -228,7 +242,8 @@ Composer::Verdict Composer::returnKey(const Key &) {
 // While composing, an apostrophe separates syllables (xi'an); a second one
 // in a row, or one with no letters before it, separates nothing.
 Composer::Verdict Composer::apostrophe(const Key &) {
-    if (!composesWholeInput()) {
+    // Shuangpin keys come in pairs and need no separator.
+    if (!composesWholeInput() || options_.shuangpin) {
         return Verdict::NotMine;
     }
     if (!letters_.empty() && letters_.back() != '\'') {
@@ -296,6 +311,9 @@ void Composer::refresh() {
         clear();
         return;
     }
+    if (options_.shuangpin) {
+        reading_ = ShuangpinReading::read(engine_, letters_);
+    }
     if (composesWholeInput()) {
         listComposition();
     } else {
@@ -337,9 +355,13 @@ void Composer::listComposition() {
     // Other readings of the whole input: a digit away, without taking the
     // places of the words a user picks one at a time.
     std::vector<Choice> runnersUp;
-    for (auto &candidate : readCandidates(composition_.compose(letters_), letters_.size())) {
+    const std::string input = composed();
+    for (auto &candidate : readCandidates(composition_.compose(input), input.size())) {
         if (candidates_.size() + runnersUp.size() + 1 == options_.maxCandidates) {
             break;
+        }
+        if (options_.shuangpin) {
+            candidate.length = reading_.keysFor(candidate.length);
         }
         if (!seen.insert(candidate.word + '\0' + std::to_string(candidate.length)).second) {
             continue;
@@ -366,13 +388,13 @@ void Composer::listComposition() {
     if (typedListed) {
         return;
     }
-    const auto spelling = engine_.spellSyllables(letters_);
+    const auto spelling = engine_.spellSyllables(input);
     const bool readsAll = std::any_of(candidates_.begin(), candidates_.end(),
                                       [&](const Choice &c) { return c.length == letters_.size(); });
     const Choice typed{letters_, letters_.size(), true};
     if (!readsAll || !spelling) {
         candidates_.insert(candidates_.begin(), typed);
-    } else if (letters_.size() > 1 && letters_.find('\'') == std::string::npos &&
+    } else if (!options_.shuangpin && letters_.size() > 1 && letters_.find('\'') == std::string::npos &&
                (!spelling->complete || engine_.classify(letters_, -1) == MIRVEK_IME_INPUT_ENGLISH)) {
         const auto at = std::min(options_.pageSize - 1, candidates_.size());
         candidates_.insert(candidates_.begin() + static_cast<std::ptrdiff_t>(at), typed);
@@ -398,7 +420,7 @@ bool Composer::choose(std::size_t index) {
         return true;
     }
     picks_.push_back({choice.word, letters_.substr(0, taken)});
-    composition_.pick(picks_.back().letters, choice.word);
+    composition_.pick(composed().substr(0, options_.shuangpin ? reading_.pinyinFor(taken) : taken), choice.word);
     letters_.erase(0, taken);
     refresh();
     justPicked_ = true;
@@ -409,7 +431,7 @@ bool Composer::choose(std::size_t index) {
 // and the whole unless the field is private.
 void Composer::commitChoice(const Choice &choice) {
     outcome_.commit += engine_.toScript(pickedText() + choice.word);
-    composition_.commit(letters_, choice.asTyped ? std::nullopt : std::optional(choice.word), learning_);
+    composition_.commit(composed(), choice.asTyped ? std::nullopt : std::optional(choice.word), learning_);
     clear();
 }
 
@@ -436,6 +458,7 @@ void Composer::commitBest() {
 void Composer::clear() {
     picks_.clear();
     letters_.clear();
+    reading_ = {};
     justPicked_ = false;
     candidates_.clear();
     page_ = 0;
@@ -453,9 +476,14 @@ std::string Composer::pickedText() const {
     return text;
 }
 
+std::string Composer::composed() const { return options_.shuangpin ? reading_.pinyin() : letters_; }
+
 std::string Composer::preedit() const {
     if (!composesWholeInput()) {
         return letters_;
+    }
+    if (options_.shuangpin) {
+        return pickedText() + (options_.shuangpinShowsKeys ? letters_ : reading_.pinyin());
     }
     const bool pinyin = !candidates_.empty() && !candidates_.front().asTyped;
     const auto spelling = pinyin ? engine_.spellSyllables(letters_) : std::nullopt;

@@ -12,6 +12,7 @@
 
 #include "frontend/answers.h"
 #include "frontend/engine.h"
+#include "frontend/shuangpin_input.h"
 
 namespace mirvek::frontend {
 
@@ -47,6 +48,10 @@ struct Options {
     // Readings of the whole input offered as sentences: the best, then
     // runners-up at the end of the first page.
     std::size_t sentences = 2;
+    // Letters are keys of the engine's shuangpin scheme, composed as the
+    // pinyin they read as; the preedit shows that pinyin, or the keys.
+    bool shuangpin = false;
+    bool shuangpinShowsKeys = false;
 };
 
 // What a key did.
@@ -125,6 +130,7 @@ private:
     Verdict commandKey(const Key &key);
     Verdict upperCaseLetter(const Key &key);
     Verdict letter(const Key &key);
+    Verdict schemeKey(const Key &key);
     Verdict backSpace(const Key &key);
     Verdict digit(const Key &key);
     Verdict space(const Key &key);
@@ -145,6 +151,9 @@ private:
     void commitBest();
     void clear();
     std::string pickedText() const;
+    // What the engine composes for the letters: they themselves, or in
+    // shuangpin the pinyin they read as.
+    std::string composed() const;
 
     const Engine &engine_;
     FieldComposition composition_;
@@ -152,6 +161,7 @@ private:
     Options options_;
     std::vector<Pick> picks_;
     std::string letters_; // typed after the last pick
+    ShuangpinReading reading_; // of letters_, in shuangpin
     bool justPicked_ = false;
     std::vector<Choice> candidates_;
     std::size_t page_ = 0;

@@ -46,6 +46,10 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_composition_commit", api.compositionCommit);
     bind(symbol, "mirvek_ime_composition_reset", api.compositionReset);
     bind(symbol, "mirvek_ime_split_syllables", api.splitSyllables);
+    bind(symbol, "mirvek_ime_set_shuangpin", api.setShuangpin);
+    bind(symbol, "mirvek_ime_shuangpin", api.shuangpin);
+    bind(symbol, "mirvek_ime_shuangpin_to_pinyin", api.shuangpinToPinyin);
+    bind(symbol, "mirvek_ime_last_error", api.lastError);
     return api;
 }
 

@@ -44,6 +44,11 @@ struct EngineApi {
     decltype(&mirvek_ime_composition_commit) compositionCommit = nullptr;
     decltype(&mirvek_ime_composition_reset) compositionReset = nullptr;
     decltype(&mirvek_ime_split_syllables) splitSyllables = nullptr;
+    // Shuangpin: optional, absent from older libraries.
+    decltype(&mirvek_ime_set_shuangpin) setShuangpin = nullptr;
+    decltype(&mirvek_ime_shuangpin) shuangpin = nullptr;
+    decltype(&mirvek_ime_shuangpin_to_pinyin) shuangpinToPinyin = nullptr;
+    decltype(&mirvek_ime_last_error) lastError = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -97,6 +102,14 @@ public:
         bool complete = true; // no syllable is left incomplete
     };
     std::optional<Spelling> spellSyllables(const std::string &letters) const;
+    // Shuangpin (frontend/shuangpin_input.cpp). Reads keys in `scheme` (a
+    // built-in id or a file path; "" for full pinyin); the reason when the
+    // engine refused it, the scheme in effect then unchanged.
+    std::optional<std::string> setShuangpin(const std::string &scheme) const;
+    // The JSON answers of mirvek_ime_shuangpin and _shuangpin_to_pinyin; ""
+    // when there is no answer.
+    std::string shuangpin() const;
+    std::string shuangpinToPinyin(const std::string &keys) const;
 
 private:
     friend class FieldComposition;

@@ -36,6 +36,10 @@ inline EngineApi linkedApi() {
         .compositionCommit = mirvek_ime_composition_commit,
         .compositionReset = mirvek_ime_composition_reset,
         .splitSyllables = mirvek_ime_split_syllables,
+        .setShuangpin = mirvek_ime_set_shuangpin,
+        .shuangpin = mirvek_ime_shuangpin,
+        .shuangpinToPinyin = mirvek_ime_shuangpin_to_pinyin,
+        .lastError = mirvek_ime_last_error,
     };
 }
 

@@ -65,7 +65,8 @@ std::vector<std::pair<std::string, fcitx::OptionBase *>> optionsByPath(MirvekCon
     for (fcitx::OptionBase *option :
          std::initializer_list<fcitx::OptionBase *>{&config.pageSize, &config.sentenceFirst, &config.sentences, &config.chinesePunctuation,
                                                     &config.punctuationHotkey, &config.scriptHotkey, &config.scriptMode,
-                                                    &config.removeHotkey}) {
+                                                    &config.removeHotkey, &config.shuangpinScheme,
+                                                    &config.shuangpinShowsKeys}) {
         options.emplace_back(option->path(), option);
     }
     for (fcitx::OptionBase *rule : fuzzy.rules()) {
@@ -121,6 +122,7 @@ frontend::Options composerOptions(const MirvekConfig &config) {
     options.chinesePunctuation = *config.chinesePunctuation;
     options.sentenceFirst = *config.sentenceFirst;
     options.sentences = static_cast<std::size_t>(*config.sentences);
+    options.shuangpinShowsKeys = *config.shuangpinShowsKeys;
     return options;
 }
 

@@ -33,6 +33,13 @@ enum class ScriptMode {
 };
 FCITX_CONFIG_ENUM_NAME_WITH_I18N(ScriptMode, N_("None"), N_("Traditional"), N_("Simplified"));
 
+// The engine's built-in shuangpin schemes in the order of
+// mirvek_ime_shuangpin_schemes, then the user's own file.
+enum class ShuangpinScheme { Ziranma, Xiaohe, Microsoft, Sogou, Abc, Jiajia, Ziguang, Gbt34947, Custom };
+FCITX_CONFIG_ENUM_NAME_WITH_I18N(ShuangpinScheme, N_("Ziranma"), N_("Xiaohe"), N_("Microsoft"), N_("Sogou"),
+                                 N_("Zhineng ABC"), N_("Pinyin Jiajia"), N_("Ziguang"), N_("GB/T 34947"),
+                                 N_("Custom"));
+
 // One switch per fuzzy rule, named as MIRVEK_IME_FUZZY_RULES names the rule.
 FCITX_CONFIGURATION(
     FuzzyConfig,
@@ -72,7 +79,11 @@ FCITX_CONFIGURATION(
     fcitx::KeyListOption removeHotkey{this, "RemoveCandidateHotkey",
                                       _("Remove the highlighted candidate"),
                                       {fcitx::Key("Control+Delete")}, fcitx::KeyListConstrain()};
-    fcitx::Option<FuzzyConfig> fuzzy{this, "Fuzzy", _("Fuzzy pinyin")};)
+    fcitx::Option<FuzzyConfig> fuzzy{this, "Fuzzy", _("Fuzzy pinyin")};
+    fcitx::OptionWithAnnotation<ShuangpinScheme, ShuangpinSchemeI18NAnnotation> shuangpinScheme{
+        this, "ShuangpinScheme", _("Shuangpin scheme"), ShuangpinScheme::Ziranma};
+    fcitx::Option<bool> shuangpinShowsKeys{this, "ShuangpinShowKeys",
+                                           _("Shuangpin: show the keys typed, not the pinyin"), false};)
 
 // Where Fcitx5 keeps the file, relative to its configuration directories.
 inline constexpr const char *kConfigFile = "conf/mirvek.conf";

@@ -12,12 +12,17 @@
 #include "db/log.h"
 #include "engine/engine.h"
 #include "mirvek_ime.h"
+#include "shuangpin/shuangpin.h"
 
 // What a handle points at: the engine and what the boundary keeps for it.
 struct mirvek_ime {
     std::unique_ptr<mirvek::Engine> engine;
     // Why the last call on this handle failed; empty after one that did not.
     std::string last_error;
+    // The shuangpin scheme keys are read in, and the built-in id or file it
+    // came from; none while typing full pinyin.
+    std::optional<mirvek::ShuangpinDecoder> shuangpin;
+    std::string shuangpin_source;
 };
 
 namespace mirvek::ffi {

@@ -194,6 +194,41 @@ MIRVEK_IME_API int32_t mirvek_ime_classify_with(mirvek_ime *handle, const char *
  * leaves no syllable incomplete, else 0. Needs no handle. */
 MIRVEK_IME_API char *mirvek_ime_split_syllables(const char *letters, int32_t *complete);
 
+/* Shuangpin
+ *
+ * In shuangpin every syllable is typed as two keys, its initial's and its
+ * final's, by a scheme (docs/shuangpin.md). The engine reads the keys as full
+ * pinyin with apostrophes between syllables ("vsgo" in Ziranma as
+ * "zhong'guo"); a front end composes that pinyin as if it had been typed,
+ * so sentences, picks, learning, fuzzy rules and the user's words work the
+ * same, and maps a candidate's pinyin back to the keys it consumed. */
+
+/* The built-in schemes, [{"id":"ziranma","name":"自然码"},...]: ziranma,
+ * xiaohe, microsoft, sogou, abc, jiajia, ziguang, gbt34947. Needs no handle. */
+MIRVEK_IME_API char *mirvek_ime_shuangpin_schemes(void);
+/* Reads keys in `scheme` from now on: a built-in id, or the path of a scheme
+ * file (any `scheme` with a '/'), in our format or libime's sp.dat. Null or ""
+ * goes back to full pinyin. 1 on success; 0 for an unknown id or a file that
+ * cannot be used, with the scheme in effect unchanged and
+ * mirvek_ime_last_error naming the file, the line and the problem. */
+MIRVEK_IME_API int32_t mirvek_ime_set_shuangpin(mirvek_ime *handle, const char *scheme);
+/* The scheme in effect, [{"id":"...","keys":"...","name":"..."}]: `id` as
+ * given to mirvek_ime_set_shuangpin, `keys` every key it reads in byte order
+ * (";" among them where the scheme uses it), `name` its own name (自然码).
+ * "[]" while typing full pinyin. */
+MIRVEK_IME_API char *mirvek_ime_shuangpin(mirvek_ime *handle);
+/* The typed `keys` read in the scheme in effect, one piece after another:
+ * [{"keys":"vs","kind":"syllable","pinyin":"zhong"},...]. A pair of keys is a
+ * "syllable" (a pair the scheme reads as several syllables gives its best);
+ * an odd last key is an "initial", the pinyin of its initial (v: "zh"), or
+ * the key itself when it begins a syllable without one; from the first pair
+ * or key the scheme does not read, the rest of the keys are one piece of
+ * "letters" whose pinyin is the keys as typed. The pieces' pinyin joined by
+ * apostrophes is what to compose: "zhong'guo'z". Null, with
+ * mirvek_ime_last_error set, for missing keys or no scheme in effect; "[]"
+ * for "". */
+MIRVEK_IME_API char *mirvek_ime_shuangpin_to_pinyin(mirvek_ime *handle, const char *keys);
+
 /* Settings of this handle; the files beside the dictionary stay as they are. */
 
 /* The names of the fuzzy-pinyin rules, separated by one space: a rule makes

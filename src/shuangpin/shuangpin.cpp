@@ -87,12 +87,10 @@ std::vector<std::string> table_pairs(const ShuangpinScheme &scheme, std::string_
     return pairs;
 }
 
-using ReadingTable = std::map<std::string, std::vector<std::string>, std::less<>>;
-
 // Every pair of the scheme and the syllables it reads, each syllable's
 // preferred pair ranking it before syllables the pair reads as an alternative.
-ReadingTable reading_table(const ShuangpinScheme &scheme) {
-    ReadingTable table(scheme.syllable_pairs.begin(), scheme.syllable_pairs.end());
+ShuangpinDecoder::ReadingTable reading_table(const ShuangpinScheme &scheme) {
+    ShuangpinDecoder::ReadingTable table(scheme.syllable_pairs.begin(), scheme.syllable_pairs.end());
     std::map<std::string, std::vector<std::string>, std::less<>> alternatives;
     for (const std::string_view syllable : syllables().inventory()) {
         const std::optional<std::string> preferred = encode(scheme, syllable);
@@ -145,28 +143,30 @@ std::vector<std::string> unreachable_syllables(const ShuangpinScheme &scheme) {
     return missing;
 }
 
-ShuangpinDecoded decode(const ShuangpinScheme &scheme, std::string_view keys) {
-    const ReadingTable table = reading_table(scheme);
+ShuangpinDecoder::ShuangpinDecoder(ShuangpinScheme scheme)
+    : scheme_(std::move(scheme)), table_(reading_table(scheme_)) {}
+
+ShuangpinDecoded ShuangpinDecoder::decode(std::string_view keys) const {
     ShuangpinDecoded decoded;
     for (std::size_t at = 0; at < keys.size(); at += 2) {
         ShuangpinPiece piece;
         piece.begin = at;
         piece.keys = std::string(keys.substr(at, 2));
         if (piece.keys.size() == 2) {
-            const auto it = table.find(piece.keys);
-            if (it == table.end()) {
+            const auto it = table_.find(piece.keys);
+            if (it == table_.end()) {
                 decoded.unread_from = at;
                 break;
             }
             piece.syllables = it->second;
         } else {
             const char key = piece.keys[0];
-            for (const auto &[initial, initial_keys] : scheme.initial_keys) {
+            for (const auto &[initial, initial_keys] : scheme_.initial_keys) {
                 if (initial_keys.find(key) != std::string::npos) {
                     piece.initials.push_back(initial);
                 }
             }
-            const bool starts_zero_initial = std::any_of(table.begin(), table.end(), [&](const auto &entry) {
+            const bool starts_zero_initial = std::any_of(table_.begin(), table_.end(), [&](const auto &entry) {
                 return entry.first[0] == key && std::any_of(entry.second.begin(), entry.second.end(),
                                                             [](const std::string &s) { return split(s).initial.empty(); });
             });
@@ -181,6 +181,10 @@ ShuangpinDecoded decode(const ShuangpinScheme &scheme, std::string_view keys) {
         decoded.pieces.push_back(std::move(piece));
     }
     return decoded;
+}
+
+ShuangpinDecoded decode(const ShuangpinScheme &scheme, std::string_view keys) {
+    return ShuangpinDecoder(scheme).decode(keys);
 }
 
 namespace {

@@ -66,6 +66,21 @@ struct ShuangpinDecoded {
 };
 
 ShuangpinDecoded decode(const ShuangpinScheme &scheme, std::string_view keys);
+
+// A scheme with its table of pairs made once, for decoding on every
+// keystroke: making the table reads every syllable of the inventory.
+class ShuangpinDecoder {
+public:
+    using ReadingTable = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+    explicit ShuangpinDecoder(ShuangpinScheme scheme);
+    const ShuangpinScheme &scheme() const { return scheme_; }
+    ShuangpinDecoded decode(std::string_view keys) const;
+
+private:
+    ShuangpinScheme scheme_;
+    ReadingTable table_;
+};
 // The two keys a syllable is typed with; nullopt for text that is no
 // syllable, or one the scheme cannot type.
 std::optional<std::string> encode(const ShuangpinScheme &scheme, std::string_view syllable);

@@ -496,6 +496,26 @@ class Pipe(Fixture):
         r = self.run_cli(stdin=b"\xffni\nnihao\n")
         self.assertEqual((r.returncode, r.stdout), (0, b"\xffni\n" + "你好\n".encode()))
 
+    def test_shuangpin_lines_are_keys_of_the_scheme(self):
+        for scheme, keys in (("ziranma", "vsgo\nnihk\n"), ("xiaohe", "vsgo\nnihc\n"), ("abc", "asgo\nnihk\n")):
+            r = self.run_cli("--shuangpin", scheme, stdin=keys.encode())
+            self.assertEqual((r.returncode, r.stdout.decode()), (0, "中国\n你好\n"), (scheme, r.stderr))
+
+    def test_shuangpin_schemes_that_cannot_be_used(self):
+        err = self.fails("--shuangpin", "nosuch")
+        self.assertIn('unknown shuangpin scheme "nosuch"', err)
+        # A broken file, given or chosen in the settings, is named and Ziranma typed.
+        broken = os.path.join(self.dir, "config", "mirvek", "shuangpin.txt")
+        os.makedirs(os.path.dirname(broken))
+        with open(broken, "w", encoding="utf-8") as f:
+            f.write("name = mine\nzero = spelt\nfinal ai = l\nfinal ai = l\n")
+        self.ok("config", "set", "ShuangpinScheme", "Custom")
+        for scheme in (broken, "settings"):
+            r = self.run_cli("--shuangpin", scheme, stdin=b"vsgo\n")
+            self.assertEqual((r.returncode, r.stdout.decode()), (0, "中国\n"), scheme)
+            self.assertIn("shuangpin.txt: line 4: duplicate key l for final ai (line 3); typing Ziranma instead",
+                          r.stderr.decode())
+
 
 class Session:
     """mirvek on a pseudo-terminal: keys go in, the drawn lines come back."""

@@ -853,6 +853,71 @@ TEST_F(StubList, NoCandidatesCommitsTheLetters) {
     EXPECT_EQ(probe_->learned(), Strings{});
 }
 
+// ---- The shuangpin entry of the same addon: the real engine ----------------
+
+class Shuangpin : public Settings {
+protected:
+    void SetUp() override {
+        Settings::SetUp();
+        useEntries({"mirvek-shuangpin", "mirvek"});
+    }
+    void TearDown() override {
+        useEntries({"mirvek"});
+        Settings::TearDown();
+    }
+    // The input method group, the first entry the one new contexts use.
+    static void useEntries(const Strings &entries) {
+        auto &imManager = gInstance->inputMethodManager();
+        auto group = imManager.currentGroup();
+        group.inputMethodList().clear();
+        for (const auto &entry : entries) {
+            group.inputMethodList().emplace_back(entry);
+        }
+        group.setDefaultInputMethod(entries.front());
+        imManager.setGroup(group);
+    }
+};
+
+// Keys compose as the syllables they stand for, in the scheme of the
+// settings, which the status menu names; the preedit shows the pinyin or the keys.
+TEST_F(Shuangpin, KeysComposeInTheSchemeOfTheSettings) {
+    const struct {
+        std::map<std::string, std::string> settings;
+        const char *keys;
+        const char *preedit;
+        const char *label;
+    } cases[] = {
+        {{}, "woxdhvjw", "wo'xiang'hui'jia", "双拼：自然码"},
+        {{{"ShuangpinScheme", "Xiaohe"}, {"ShuangpinShowKeys", "True"}}, "woxlhvjx", "woxlhvjx", "双拼：小鹤"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        setConfig(c.settings);
+        auto *ic = newInputContext();
+        type(ic, c.keys);
+        EXPECT_EQ(preedit(ic), c.preedit);
+        ASSERT_FALSE(shownPage(ic).empty());
+        EXPECT_EQ(shownPage(ic).front(), "我想回家");
+        EXPECT_EQ(action("mirvek-shuangpin")->shortText(ic), c.label);
+        EXPECT_TRUE(press(ic, "space"));
+        EXPECT_EQ(takeCommits(), Strings{"我想回家"});
+    }
+    EXPECT_EQ(probe_->learned(), Strings{"wo'xiang'hui'jia=我想回家"});
+}
+
+// One window switching between the two entries: each reads keys its own way.
+TEST_F(Shuangpin, EachEntryReadsTheKeysItsOwnWay) {
+    auto *ic = newInputContext();
+    type(ic, "xian");
+    EXPECT_EQ(preedit(ic), "xi'an");
+    EXPECT_EQ(shownPage(ic).front(), "西安");
+    EXPECT_TRUE(press(ic, "Escape"));
+    gInstance->setCurrentInputMethod(ic, "mirvek", true);
+    type(ic, "xian");
+    EXPECT_EQ(preedit(ic), "xian");
+    EXPECT_TRUE(press(ic, "Escape"));
+}
+
 // ---- Whole-input composing: the real engine or the composing stub ---------
 
 class Composing : public Typing {
@@ -1419,7 +1484,7 @@ void writeCompanionPrograms(const fs::path &dir) {
 
 const char *filterFor(const std::string &mode) {
     if (mode == "real") {
-        return "Typing.*:Settings.*";
+        return "Typing.*:Settings.*:Shuangpin.*";
     }
     if (mode == "stub") {
         return "Typing.*:OneWord.*:StubList.*";
