@@ -144,6 +144,7 @@ int main(int argc, char **argv) {
     Args args;
     args.db = default_db();
     bool verbose = false;
+    bool wubi = false;
     Command chosen;
 
     CLI::App app{"Mirvek pinyin input on the command line.\n"
@@ -155,6 +156,7 @@ int main(int argc, char **argv) {
     app.add_option("--db", args.db, "Main dictionary (ciku.db)")->capture_default_str();
     app.add_flag("--json", args.json, "Print the engine's JSON instead of text");
     app.add_flag("-v,--verbose", verbose, "Show the engine's notes from loading the dictionary");
+    app.add_flag("--wubi", wubi, "Type Wubi 86 codes instead of pinyin (z then pinyin looks a character up)");
 
     command(app, "query", "Ranked pinyin candidates", chosen, args, cmd::query)
         ->add_option("pinyin", args.text, "Typed letters")->required();
@@ -265,6 +267,10 @@ int main(int argc, char **argv) {
         const auto options = cmd::apply_settings(engine.get());
         if (chosen) {
             return chosen(engine.get());
+        }
+        if (wubi) {
+            return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get(), options, mirvek::frontend::Method::Wubi)
+                                        : cmd::run_wubi_pipe(engine.get(), options, args.json);
         }
         return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get(), options) : cmd::run_pipe(engine.get(), args.json);
     } catch (const std::exception &e) {

@@ -104,11 +104,29 @@ frontend::Key translate(const fcitx::KeyEvent &keyEvent,
     return {Kind::Character, chr};
 }
 
+// The addon's input methods differ only in how they read letters.
+frontend::Method methodOf(const fcitx::InputMethodEntry &entry) {
+    return entry.uniqueName() == "mirvek-wubi" ? frontend::Method::Wubi
+                                               : frontend::Method::Pinyin;
+}
+
+// The word, then its comment set apart (Fcitx5 5.0 candidates have no
+// comment of their own).
+fcitx::Text candidateText(const frontend::Choice &choice) {
+    fcitx::Text text(choice.word);
+    if (!choice.comment.empty()) {
+        text.append(" " + choice.comment, fcitx::TextFormatFlag::DontCommit);
+    }
+    return text;
+}
+
 } // namespace
 
 MirvekCandidateWord::MirvekCandidateWord(MirvekEngineAddon *addon,
-                                         const std::string &word, size_t index)
-    : fcitx::CandidateWord(fcitx::Text(word)), addon_(addon), index_(index) {}
+                                         const frontend::Choice &choice,
+                                         size_t index)
+    : fcitx::CandidateWord(candidateText(choice)), addon_(addon),
+      index_(index) {}
 
 void MirvekCandidateWord::select(fcitx::InputContext *inputContext) const {
     addon_->selectCandidate(inputContext, index_);
@@ -169,8 +187,9 @@ void MirvekEngineAddon::setupAction(
     uiManager.registerAction(name, actionSlot.get());
 }
 
-void MirvekEngineAddon::activate(const fcitx::InputMethodEntry &,
+void MirvekEngineAddon::activate(const fcitx::InputMethodEntry &entry,
                                  fcitx::InputContextEvent &event) {
+    composer(event.inputContext(), entry);
     auto &statusArea = event.inputContext()->statusArea();
     for (auto *action : {dictAction_.get(), symbolsAction_.get(),
                          voiceAction_.get(), scriptAction_.get(),
@@ -247,14 +266,22 @@ MirvekEngineAddon::composer(fcitx::InputContext *inputContext) {
     return composer;
 }
 
-void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &,
+frontend::Composer &
+MirvekEngineAddon::composer(fcitx::InputContext *inputContext,
+                            const fcitx::InputMethodEntry &entry) {
+    auto &composer = this->composer(inputContext);
+    composer.setMethod(methodOf(entry));
+    return composer;
+}
+
+void MirvekEngineAddon::keyEvent(const fcitx::InputMethodEntry &entry,
                                  fcitx::KeyEvent &keyEvent) {
     if (keyEvent.isRelease()) {
         return;
     }
     auto *ic = keyEvent.inputContext();
     const frontend::Key key = translate(keyEvent, config_);
-    const auto outcome = composer(ic).press(key);
+    const auto outcome = composer(ic, entry).press(key);
     if (key.kind == frontend::Key::Kind::TogglePunctuation) {
         // One switch for every input context, as the setting shows it.
         config_.chinesePunctuation.setValue(
@@ -299,7 +326,7 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
         list->setPageSize(static_cast<int>(c.pageSize()));
         const auto &candidates = c.candidates();
         for (size_t i = 0; i < candidates.size(); ++i) {
-            list->append<MirvekCandidateWord>(this, candidates[i].word, i);
+            list->append<MirvekCandidateWord>(this, candidates[i], i);
         }
         if (!candidates.empty()) {
             list->setPage(static_cast<int>(c.page()));

@@ -36,7 +36,7 @@ class MirvekEngineAddon;
 
 class MirvekCandidateWord final : public fcitx::CandidateWord {
 public:
-    MirvekCandidateWord(MirvekEngineAddon *addon, const std::string &word,
+    MirvekCandidateWord(MirvekEngineAddon *addon, const frontend::Choice &choice,
                         size_t index);
     void select(fcitx::InputContext *inputContext) const override;
 
@@ -68,6 +68,9 @@ public:
 
 private:
     frontend::Composer &composer(fcitx::InputContext *inputContext);
+    // The composer, reading letters as the input method `entry` does.
+    frontend::Composer &composer(fcitx::InputContext *inputContext,
+                                 const fcitx::InputMethodEntry &entry);
     // Commits what the composer gave and shows what changed.
     void apply(fcitx::InputContext *inputContext,
                const frontend::Outcome &outcome);

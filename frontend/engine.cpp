@@ -46,6 +46,9 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_composition_commit", api.compositionCommit);
     bind(symbol, "mirvek_ime_composition_reset", api.compositionReset);
     bind(symbol, "mirvek_ime_split_syllables", api.splitSyllables);
+    bind(symbol, "mirvek_ime_wubi_candidates", api.wubiCandidates);
+    bind(symbol, "mirvek_ime_wubi_pinyin", api.wubiPinyin);
+    bind(symbol, "mirvek_ime_wubi_learn", api.wubiLearn);
     return api;
 }
 

@@ -44,6 +44,10 @@ struct EngineApi {
     decltype(&mirvek_ime_composition_commit) compositionCommit = nullptr;
     decltype(&mirvek_ime_composition_reset) compositionReset = nullptr;
     decltype(&mirvek_ime_split_syllables) splitSyllables = nullptr;
+    // Wubi 86 typing: optional, absent from older libraries.
+    decltype(&mirvek_ime_wubi_candidates) wubiCandidates = nullptr;
+    decltype(&mirvek_ime_wubi_pinyin) wubiPinyin = nullptr;
+    decltype(&mirvek_ime_wubi_learn) wubiLearn = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -97,6 +101,11 @@ public:
         bool complete = true; // no syllable is left incomplete
     };
     std::optional<Spelling> spellSyllables(const std::string &letters) const;
+
+    // Wubi 86 answers (frontend/wubi_input.cpp): JSON, "" when there is none.
+    std::string wubiCandidates(const std::string &code) const;
+    std::string wubiPinyin(const std::string &pinyin) const;
+    void wubiLearn(const std::string &code, const std::string &word) const;
 
 private:
     friend class FieldComposition;

@@ -36,6 +36,9 @@ inline EngineApi linkedApi() {
         .compositionCommit = mirvek_ime_composition_commit,
         .compositionReset = mirvek_ime_composition_reset,
         .splitSyllables = mirvek_ime_split_syllables,
+        .wubiCandidates = mirvek_ime_wubi_candidates,
+        .wubiPinyin = mirvek_ime_wubi_pinyin,
+        .wubiLearn = mirvek_ime_wubi_learn,
     };
 }
 

@@ -121,6 +121,7 @@ frontend::Options composerOptions(const MirvekConfig &config) {
     options.chinesePunctuation = *config.chinesePunctuation;
     options.sentenceFirst = *config.sentenceFirst;
     options.sentences = static_cast<std::size_t>(*config.sentences);
+    options.wubiAutoCommit = *config.wubiAutoCommit;
     return options;
 }
 
