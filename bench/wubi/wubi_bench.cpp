@@ -55,26 +55,8 @@ std::string fullCode(mirvek_ime *handle, const std::string &character) {
 
 double percent(std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 0.0; }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
-    const int count = argc > 2 ? std::atoi(argv[2]) : 3000;
-    mirvek::bench::ScratchDataDir scratch;
-    if (!scratch.ok()) {
-        std::fprintf(stderr, "cannot make a scratch user data folder\n");
-        return 1;
-    }
-    mirvek_ime *handle = mirvek::bench::load_dictionary(dict.c_str());
-    if (!handle) {
-        return 1;
-    }
-    const auto characters = frequentCharacters(dict, count);
-    if (characters.empty()) {
-        std::fprintf(stderr, "no characters read from %s\n", dict.c_str());
-        mirvek_ime_free(handle);
-        return 1;
-    }
+// Types each character's full code and prints the figures.
+void report(mirvek_ime *handle, const std::vector<std::string> &characters) {
     const mirvek::frontend::Engine engine(mirvek::frontend::linkedApi(), handle);
     Composer composer(engine);
     composer.setMethod(mirvek::frontend::Method::Wubi);
@@ -127,6 +109,30 @@ int main(int argc, char **argv) {
     for (const auto &line : missed) {
         std::printf("    %s\n", line.c_str());
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::string dict = argc > 1 ? argv[1] : MIRVEK_DICT_PATH;
+    const int count = argc > 2 ? std::atoi(argv[2]) : 3000;
+    mirvek::bench::ScratchDataDir scratch;
+    if (!scratch.ok()) {
+        std::fprintf(stderr, "cannot make a scratch user data folder\n");
+        return 1;
+    }
+    mirvek_ime *handle = mirvek::bench::load_dictionary(dict.c_str());
+    if (!handle) {
+        return 1;
+    }
+    const auto characters = frequentCharacters(dict, count);
+    if (characters.empty()) {
+        std::fprintf(stderr, "no characters read from %s\n", dict.c_str());
+        mirvek_ime_free(handle);
+        return 1;
+    }
+    // The composer goes before the handle its composition belongs to.
+    report(handle, characters);
     mirvek_ime_free(handle);
     return 0;
 }

@@ -1106,7 +1106,7 @@ TEST_F(WubiEntry, CodesCommitByChoiceOrByThemselvesAndPinyinStaysApart) {
     EXPECT_EQ(takeCommits(), (Strings{"支", "的"}));
     // z and pinyin: the character with its code beside it.
     type(ic, "zwo");
-    EXPECT_EQ(shownPage(ic), Strings{"我 trnt"});
+    EXPECT_EQ(shownPage(ic), (Strings{"我 trnt", "窝"}));
     EXPECT_TRUE(press(ic, "space"));
     EXPECT_EQ(takeCommits(), Strings{"我"});
     // The pick leads its code from now on.
