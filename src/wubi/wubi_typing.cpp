@@ -10,6 +10,7 @@ namespace {
 
 // Learned words are looked up by the letters typed, which never hold a colon.
 constexpr std::string_view kPickKeyPrefix = "wubi86:";
+constexpr std::size_t kRememberedPrefixKeys = 2;
 
 } // namespace
 
@@ -24,7 +25,32 @@ std::string WubiTyping::pick_key(std::string_view code) {
     return key;
 }
 
-std::vector<WubiCandidate> WubiTyping::lookup(std::string_view code) const {
+void WubiTyping::forget_if_changed() {
+    const std::int64_t version = lexicon_.store().data_version();
+    if (version != main_version_) {
+        full_codes_.clear();
+        short_prefixes_.clear();
+        main_version_ = version;
+    }
+}
+
+std::vector<SearchRow> WubiTyping::longer_codes(std::string_view code) {
+    const auto read = [&] {
+        auto rows = lexicon_.store().query_wubi_extending(code, 2 * kLimit);
+        return rows ? std::move(rows.value()) : std::vector<SearchRow>{};
+    };
+    if (code.size() > kRememberedPrefixKeys) {
+        return read();
+    }
+    forget_if_changed();
+    const auto [at, added] = short_prefixes_.try_emplace(std::string(code));
+    if (added) {
+        at->second = read();
+    }
+    return at->second;
+}
+
+std::vector<WubiCandidate> WubiTyping::lookup(std::string_view code) {
     if (!is_code(code)) {
         return {};
     }
@@ -53,13 +79,9 @@ std::vector<WubiCandidate> WubiTyping::lookup(std::string_view code) const {
     for (WubiCandidate &c : exact) {
         add(std::move(c));
     }
-    // The range holds the exact rows again: fetch that many more.
-    const auto fetch = kLimit + static_cast<std::int64_t>(seen.size());
-    if (auto longer = db.query_wubi_extending(code, fetch)) {
-        for (SearchRow &row : longer.value()) {
-            if (row.key.size() > code.size()) {
-                add({std::move(row.value), std::move(row.key)});
-            }
+    for (SearchRow &row : longer_codes(code)) {
+        if (row.key.size() > code.size()) {
+            add({std::move(row.value), std::move(row.key)});
         }
     }
     std::vector<std::string_view> texts;
@@ -81,10 +103,8 @@ std::vector<WubiCandidate> WubiTyping::by_pinyin(std::string_view pinyin) {
 }
 
 std::string WubiTyping::full_code(std::string_view character) {
-    const std::int64_t version = lexicon_.store().data_version();
-    if (full_codes_.empty() || version != full_codes_version_) {
-        full_codes_.clear();
-        full_codes_version_ = version;
+    forget_if_changed();
+    if (full_codes_.empty()) {
         // Between two codes of one length the heavier row decides.
         std::unordered_map<std::string, std::int64_t> weights;
         auto rows = lexicon_.store().wubi_character_codes();

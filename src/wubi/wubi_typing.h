@@ -33,7 +33,7 @@ public:
     // pick leading), the others heaviest first; then the texts of the
     // longer codes beginning with it, heaviest first. Each text once, at
     // most kLimit; none for what is no code. Blacklisted words are left out.
-    std::vector<WubiCandidate> lookup(std::string_view code) const;
+    std::vector<WubiCandidate> lookup(std::string_view code);
     // The pinyin query's candidates for `pinyin`, each character with its
     // full code.
     std::vector<WubiCandidate> by_pinyin(std::string_view pinyin);
@@ -47,11 +47,19 @@ public:
     static std::string pick_key(std::string_view code);
 
 private:
+    // The rows of codes beginning with `code`, heaviest first, enough to
+    // fill a list after any number of exact rows.
+    std::vector<SearchRow> longer_codes(std::string_view code);
+    // Drops what was read from the main dictionary once it has changed.
+    void forget_if_changed();
+
     const Lexicon &lexicon_;
-    // Character -> full code, read from the table at the first reverse
-    // lookup and again once the main dictionary changes.
+    std::int64_t main_version_ = -1;
+    // Character -> full code, read from the table at the first reverse lookup.
     std::unordered_map<std::string, std::string> full_codes_;
-    std::int64_t full_codes_version_ = -1;
+    // The longer codes of one and two keys: each sorts thousands of rows,
+    // the cost of a first key.
+    std::unordered_map<std::string, std::vector<SearchRow>> short_prefixes_;
 };
 
 } // namespace mirvek

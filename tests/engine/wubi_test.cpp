@@ -37,6 +37,10 @@ TEST_F(Wubi, ShortCodesListTheirOwnTextsThenLongerCodesWithTheirCodes) {
     for (const auto &[code, expected] : cases) {
         EXPECT_EQ(candidates(code), expected) << code;
     }
+    // The longer codes of a short one are remembered until the dictionary changes.
+    exec_sql(dict_path(), "INSERT INTO wubi86 VALUES ('rn','钧',5000)");
+    EXPECT_EQ(candidates("r"),
+              R"([{"code":"r","word":"的"},{"code":"rn","word":"钧"},{"code":"rqyh","word":"钓"},{"code":"rqy","word":"钩"}])");
 }
 
 TEST_F(Wubi, APickLeadsItsCodeUntilAnotherIsPicked) {
