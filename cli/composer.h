@@ -36,10 +36,15 @@ struct Key {
 
 class Composer {
 public:
-    Composer(const frontend::Engine &engine, const frontend::Options &options) : core_(engine, options) {}
+    Composer(const frontend::Engine &engine, const frontend::Options &options,
+             frontend::Method method = frontend::Method::Pinyin)
+        : core_(engine, options) {
+        core_.setMethod(method);
+    }
 
     void press(const Key &key);
 
+    void setLearning(bool learning) { core_.setLearning(learning); }
     bool ended() const { return ended_; }
     const std::string &text() const { return text_; }
     const frontend::Composer &core() const { return core_; }

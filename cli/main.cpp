@@ -146,6 +146,7 @@ int main(int argc, char **argv) {
     args.db = default_db();
     bool verbose = false;
     std::string shuangpin;
+    bool wubi = false;
     Command chosen;
 
     CLI::App app{"Mirvek pinyin input on the command line.\n"
@@ -160,6 +161,7 @@ int main(int argc, char **argv) {
     app.add_option("--shuangpin", shuangpin,
                    "Type shuangpin in SCHEME: ziranma, xiaohe, microsoft, sogou, abc, jiajia, ziguang, gbt34947, "
                    "settings (the scheme the settings choose) or a scheme file's path");
+    app.add_flag("--wubi", wubi, "Type Wubi 86 codes instead of pinyin (z then pinyin looks a character up)");
 
     command(app, "query", "Ranked pinyin candidates", chosen, args, cmd::query)
         ->add_option("pinyin", args.text, "Typed letters")->required();
@@ -273,6 +275,10 @@ int main(int argc, char **argv) {
         }
         if (chosen) {
             return chosen(engine.get());
+        }
+        if (wubi) {
+            return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get(), options, mirvek::frontend::Method::Wubi)
+                                        : cmd::run_wubi_pipe(engine.get(), options, args.json);
         }
         return isatty(STDIN_FILENO) ? cmd::run_interactive(engine.get(), options) : cmd::run_pipe(engine.get(), args.json, options.shuangpin);
     } catch (const std::exception &e) {

@@ -13,6 +13,7 @@
 namespace mirvek::cli {
 namespace {
 
+constexpr const char *kWubiHint = "mirvek: type Wubi 86 codes; z and pinyin show characters with their codes.\r\n";
 constexpr const char *kHint =
     "mirvek: type pinyin. Space or 1-9 choose, - = or , . page, Return types the letters, Escape clears,\r\n"
     "Ctrl+T cycles simplified/traditional, Ctrl+Delete removes the page's first candidate for good,\r\n"
@@ -41,6 +42,9 @@ std::string panel_line(const frontend::Composer &composer) {
     const std::size_t first = composer.page() * size;
     for (std::size_t i = first; i < candidates.size() && i < first + size; ++i) {
         line += " " + std::to_string(i - first + 1) + "." + candidates[i].word;
+        if (!candidates[i].comment.empty()) {
+            line += "(" + candidates[i].comment + ")";
+        }
     }
     if (composer.pageCount() > 1) {
         line += "  (" + std::to_string(composer.page() + 1) + "/" + std::to_string(composer.pageCount()) + ")";
@@ -50,14 +54,17 @@ std::string panel_line(const frontend::Composer &composer) {
 
 } // namespace
 
-int run_interactive(mirvek_ime *handle, const frontend::Options &options) {
+int run_interactive(mirvek_ime *handle, const frontend::Options &options, frontend::Method method) {
     const frontend::Engine engine(frontend::linkedApi(), handle);
-    Composer composer(engine, options);
+    Composer composer(engine, options, method);
     {
         RawMode raw(STDIN_FILENO);
         if (!raw.ok()) {
             std::cerr << "mirvek: cannot put the terminal in raw mode\n";
             return 1;
+        }
+        if (method == frontend::Method::Wubi) {
+            write_all(STDERR_FILENO, kWubiHint);
         }
         write_all(STDERR_FILENO, kHint);
         Screen screen(STDERR_FILENO);
@@ -93,6 +100,25 @@ int run_pipe(mirvek_ime *handle, bool json, bool shuangpin) {
             continue;
         }
         std::cout << frontend::bestReading(engine, line) << std::endl;
+    }
+    return 0;
+}
+
+int run_wubi_pipe(mirvek_ime *handle, const frontend::Options &options, bool json) {
+    const frontend::Engine engine(frontend::linkedApi(), handle);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (json) {
+            std::cout << take(mirvek_ime_wubi_candidates(handle, line.c_str())).value_or("null") << std::endl;
+            continue;
+        }
+        Composer composer(engine, options, frontend::Method::Wubi);
+        composer.setLearning(false);
+        for (const char c : line) {
+            composer.press(c == ' ' ? Key::of(Key::Kind::Space) : Key::typed(std::string(1, c)));
+        }
+        composer.press(Key::end());
+        std::cout << composer.text() << std::endl;
     }
     return 0;
 }

@@ -7,4 +7,8 @@ frontend::Options entryOptions(const std::string &entry, frontend::Options share
     return shared;
 }
 
+frontend::Method entryMethod(const std::string &entry) {
+    return entry == kWubiEntry ? frontend::Method::Wubi : frontend::Method::Pinyin;
+}
+
 } // namespace mirvek

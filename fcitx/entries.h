@@ -11,10 +11,13 @@
 namespace mirvek {
 
 inline constexpr const char *kShuangpinEntry = "mirvek-shuangpin";
+inline constexpr const char *kWubiEntry = "mirvek-wubi";
 
 // The composer's options for typing in the entry named `entry`: the shared
 // settings, and how the entry reads the keys.
 frontend::Options entryOptions(const std::string &entry, frontend::Options shared);
+// How the entry named `entry` reads letters: as Wubi codes or as pinyin.
+frontend::Method entryMethod(const std::string &entry);
 
 } // namespace mirvek
 

@@ -108,11 +108,23 @@ frontend::Key translate(const fcitx::KeyEvent &keyEvent,
     return {Kind::Character, chr};
 }
 
+// The word, then its comment set apart (Fcitx5 5.0 candidates have no
+// comment of their own).
+fcitx::Text candidateText(const frontend::Choice &choice) {
+    fcitx::Text text(choice.word);
+    if (!choice.comment.empty()) {
+        text.append(" " + choice.comment, fcitx::TextFormatFlag::DontCommit);
+    }
+    return text;
+}
+
 } // namespace
 
 MirvekCandidateWord::MirvekCandidateWord(MirvekEngineAddon *addon,
-                                         const std::string &word, size_t index)
-    : fcitx::CandidateWord(fcitx::Text(word)), addon_(addon), index_(index) {}
+                                         const frontend::Choice &choice,
+                                         size_t index)
+    : fcitx::CandidateWord(candidateText(choice)), addon_(addon),
+      index_(index) {}
 
 void MirvekCandidateWord::select(fcitx::InputContext *inputContext) const {
     addon_->selectCandidate(inputContext, index_);
@@ -277,6 +289,7 @@ void MirvekEngineAddon::followEntry(const fcitx::InputMethodEntry &entry,
     if (state->entry != entry.uniqueName()) {
         state->entry = entry.uniqueName();
         state->composer.setOptions(entryOptions(state->entry, options_));
+        state->composer.setMethod(entryMethod(state->entry));
     }
 }
 
@@ -343,7 +356,7 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
         list->setPageSize(static_cast<int>(c.pageSize()));
         const auto &candidates = c.candidates();
         for (size_t i = 0; i < candidates.size(); ++i) {
-            list->append<MirvekCandidateWord>(this, candidates[i].word, i);
+            list->append<MirvekCandidateWord>(this, candidates[i], i);
         }
         if (!candidates.empty()) {
             list->setPage(static_cast<int>(c.page()));

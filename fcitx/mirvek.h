@@ -38,7 +38,7 @@ class MirvekEngineAddon;
 
 class MirvekCandidateWord final : public fcitx::CandidateWord {
 public:
-    MirvekCandidateWord(MirvekEngineAddon *addon, const std::string &word,
+    MirvekCandidateWord(MirvekEngineAddon *addon, const frontend::Choice &choice,
                         size_t index);
     void select(fcitx::InputContext *inputContext) const override;
 

@@ -6,6 +6,23 @@
 
 namespace mirvek::frontend {
 
+namespace {
+
+// The word of an answer's entry; null unless it is an object with a
+// non-empty string "word".
+const std::string *wordOf(const nlohmann::json &entry) {
+    if (!entry.is_object()) {
+        return nullptr;
+    }
+    const auto word = entry.find("word");
+    if (word == entry.end() || !word->is_string() || word->get_ref<const std::string &>().empty()) {
+        return nullptr;
+    }
+    return &word->get_ref<const std::string &>();
+}
+
+} // namespace
+
 std::vector<Candidate> readCandidates(const std::string &json, std::size_t inputLength) {
     std::vector<Candidate> candidates;
     const auto array = nlohmann::json::parse(json, nullptr, false);
@@ -13,11 +30,8 @@ std::vector<Candidate> readCandidates(const std::string &json, std::size_t input
         return candidates;
     }
     for (const auto &entry : array) {
-        if (!entry.is_object()) {
-            continue;
-        }
-        const auto word = entry.find("word");
-        if (word == entry.end() || !word->is_string() || word->get_ref<const std::string &>().empty()) {
+        const std::string *word = wordOf(entry);
+        if (!word) {
             continue;
         }
         std::size_t length = inputLength;
@@ -28,9 +42,26 @@ std::vector<Candidate> readCandidates(const std::string &json, std::size_t input
         }
         const auto kind = entry.find("kind");
         const bool sentence = kind != entry.end() && *kind == "sentence";
-        candidates.push_back({word->get<std::string>(), length, sentence});
+        candidates.push_back({*word, length, sentence});
     }
     return candidates;
+}
+
+std::vector<CodedWord> readCodedWords(const std::string &json) {
+    std::vector<CodedWord> words;
+    const auto array = nlohmann::json::parse(json, nullptr, false);
+    if (!array.is_array()) {
+        return words;
+    }
+    for (const auto &entry : array) {
+        const std::string *word = wordOf(entry);
+        if (!word) {
+            continue;
+        }
+        const auto code = entry.find("code");
+        words.push_back({*word, code != entry.end() && code->is_string() ? code->get<std::string>() : ""});
+    }
+    return words;
 }
 
 std::optional<std::vector<std::string>> readNames(const std::string &json) {

@@ -23,6 +23,16 @@ struct Candidate {
 // anything that is not a JSON array reads as no candidates.
 std::vector<Candidate> readCandidates(const std::string &json, std::size_t inputLength);
 
+// One answer of the Wubi 86 exports: a text and the code that types it.
+struct CodedWord {
+    std::string word;
+    std::string code; // "" when the engine knows none
+};
+
+// The words of a Wubi answer, in order; entries without a word are skipped,
+// and anything that is not a JSON array reads as no words.
+std::vector<CodedWord> readCodedWords(const std::string &json);
+
 // A JSON array of names (["z_zh","c_ch"]); entries that are not strings are
 // skipped, and anything that is not an array reads as nullopt.
 std::optional<std::vector<std::string>> readNames(const std::string &json);

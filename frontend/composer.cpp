@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "frontend/wubi_input.h"
 
 namespace mirvek::frontend {
 
@@ -97,6 +98,13 @@ void Composer::setOptions(const Options &options) {
     }
 }
 
+void Composer::setMethod(Method method) {
+    if (method != method_) {
+        abandon();
+        method_ = method;
+    }
+}
+
 Outcome Composer::press(const Key &key) {
     outcome_ = {};
     if (!notice_.empty()) {
@@ -184,6 +192,9 @@ Composer::Verdict Composer::upperCaseLetter(const Key &key) {
 }
 
 Composer::Verdict Composer::letter(const Key &key) {
+    if (method_ == Method::Wubi) {
+        return wubiLetter(key);
+    }
     letters_ += static_cast<char>(key.character);
     justPicked_ = false;
     refresh();
@@ -201,6 +212,21 @@ Composer::Verdict Composer::schemeKey(const Key &key) {
         return Verdict::NotMine;
     }
     return letter(key);
+}
+
+// A key that cannot extend the code commits the first candidate and begins
+// the next code; a full code with a single candidate needs no choosing.
+Composer::Verdict Composer::wubiLetter(const Key &key) {
+    const auto letter = static_cast<char>(key.character);
+    if (wubi::beginsNextCode(letters_, letter)) {
+        commitBest();
+    }
+    letters_ += letter;
+    refresh();
+    if (options_.wubiAutoCommit && wubi::isFullCode(letters_) && candidates_.size() == 1) {
+        commitChoice(candidates_.front());
+    }
+    return Verdict::Consumed;
 }
 
 // Right after a pick (or with no letters left) the pick is taken back, its
@@ -314,7 +340,9 @@ void Composer::refresh() {
     if (options_.shuangpin) {
         reading_ = ShuangpinReading::read(engine_, letters_);
     }
-    if (composesWholeInput()) {
+    if (method_ == Method::Wubi) {
+        candidates_ = wubi::candidates(engine_, letters_, options_.maxCandidates);
+    } else if (composesWholeInput()) {
         listComposition();
     } else {
         listQuery();
@@ -431,7 +459,13 @@ bool Composer::choose(std::size_t index) {
 // and the whole unless the field is private.
 void Composer::commitChoice(const Choice &choice) {
     outcome_.commit += engine_.toScript(pickedText() + choice.word);
-    composition_.commit(composed(), choice.asTyped ? std::nullopt : std::optional(choice.word), learning_);
+    if (method_ == Method::Wubi) {
+        if (learning_) {
+            wubi::learn(engine_, letters_, choice.word);
+        }
+    } else {
+        composition_.commit(composed(), choice.asTyped ? std::nullopt : std::optional(choice.word), learning_);
+    }
     clear();
 }
 

@@ -52,6 +52,8 @@ struct Options {
     // pinyin they read as; the preedit shows that pinyin, or the keys.
     bool shuangpin = false;
     bool shuangpinShowsKeys = false;
+    // Wubi: a full code with a single candidate commits it at once.
+    bool wubiAutoCommit = true;
 };
 
 // What a key did.
@@ -66,7 +68,11 @@ struct Choice {
     std::string word;
     std::size_t length = 0; // bytes of the remaining letters it stands for
     bool asTyped = false;   // the letters themselves, offered as a word
+    std::string comment = {}; // shown after the word: Wubi keys still to type
 };
+
+// How letters are read: as pinyin, or as Wubi 86 codes.
+enum class Method { Pinyin, Wubi };
 
 // The best reading of the letters as a whole, in the current script: the
 // engine's first candidate when it stands for all of them, otherwise the
@@ -91,7 +97,7 @@ public:
 
     // Whether the engine composes whole inputs: picks, syllables, the inline
     // text and the labelled candidate panel come with it.
-    bool composesWholeInput() const { return engine_.canCompose(); }
+    bool composesWholeInput() const { return engine_.canCompose() && method_ != Method::Wubi; }
     bool composing() const { return !letters_.empty() || !picks_.empty(); }
     // The picked words followed by the remaining letters, split into
     // syllables when they read as pinyin: "我想hui'jia".
@@ -112,6 +118,9 @@ public:
     // Whether commits teach the engine: not in password and other private
     // fields.
     void setLearning(bool learning) { learning_ = learning; }
+    Method method() const { return method_; }
+    // Another method drops the composition.
+    void setMethod(Method method);
 
 private:
     enum class Verdict { NotMine, Consumed, Forward };
@@ -131,6 +140,7 @@ private:
     Verdict upperCaseLetter(const Key &key);
     Verdict letter(const Key &key);
     Verdict schemeKey(const Key &key);
+    Verdict wubiLetter(const Key &key);
     Verdict backSpace(const Key &key);
     Verdict digit(const Key &key);
     Verdict space(const Key &key);
@@ -158,6 +168,7 @@ private:
     const Engine &engine_;
     FieldComposition composition_;
     bool learning_ = true;
+    Method method_ = Method::Pinyin;
     Options options_;
     std::vector<Pick> picks_;
     std::string letters_; // typed after the last pick

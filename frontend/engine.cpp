@@ -50,6 +50,9 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_shuangpin", api.shuangpin);
     bind(symbol, "mirvek_ime_shuangpin_to_pinyin", api.shuangpinToPinyin);
     bind(symbol, "mirvek_ime_last_error", api.lastError);
+    bind(symbol, "mirvek_ime_wubi_candidates", api.wubiCandidates);
+    bind(symbol, "mirvek_ime_wubi_pinyin", api.wubiPinyin);
+    bind(symbol, "mirvek_ime_wubi_learn", api.wubiLearn);
     return api;
 }
 

@@ -49,6 +49,10 @@ struct EngineApi {
     decltype(&mirvek_ime_shuangpin) shuangpin = nullptr;
     decltype(&mirvek_ime_shuangpin_to_pinyin) shuangpinToPinyin = nullptr;
     decltype(&mirvek_ime_last_error) lastError = nullptr;
+    // Wubi 86 typing: optional, absent from older libraries.
+    decltype(&mirvek_ime_wubi_candidates) wubiCandidates = nullptr;
+    decltype(&mirvek_ime_wubi_pinyin) wubiPinyin = nullptr;
+    decltype(&mirvek_ime_wubi_learn) wubiLearn = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -110,6 +114,11 @@ public:
     // when there is no answer.
     std::string shuangpin() const;
     std::string shuangpinToPinyin(const std::string &keys) const;
+
+    // Wubi 86 answers (frontend/wubi_input.cpp): JSON, "" when there is none.
+    std::string wubiCandidates(const std::string &code) const;
+    std::string wubiPinyin(const std::string &pinyin) const;
+    void wubiLearn(const std::string &code, const std::string &word) const;
 
 private:
     friend class FieldComposition;

@@ -40,6 +40,9 @@ inline EngineApi linkedApi() {
         .shuangpin = mirvek_ime_shuangpin,
         .shuangpinToPinyin = mirvek_ime_shuangpin_to_pinyin,
         .lastError = mirvek_ime_last_error,
+        .wubiCandidates = mirvek_ime_wubi_candidates,
+        .wubiPinyin = mirvek_ime_wubi_pinyin,
+        .wubiLearn = mirvek_ime_wubi_learn,
     };
 }
 

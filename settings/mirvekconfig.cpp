@@ -123,6 +123,7 @@ frontend::Options composerOptions(const MirvekConfig &config) {
     options.sentenceFirst = *config.sentenceFirst;
     options.sentences = static_cast<std::size_t>(*config.sentences);
     options.shuangpinShowsKeys = *config.shuangpinShowsKeys;
+    options.wubiAutoCommit = *config.wubiAutoCommit;
     return options;
 }
 

@@ -79,6 +79,8 @@ FCITX_CONFIGURATION(
     fcitx::KeyListOption removeHotkey{this, "RemoveCandidateHotkey",
                                       _("Remove the highlighted candidate"),
                                       {fcitx::Key("Control+Delete")}, fcitx::KeyListConstrain()};
+    fcitx::Option<bool> wubiAutoCommit{this, "WubiAutoCommit", _("Wubi: commit the only candidate of a full code"),
+                                       true};
     fcitx::Option<FuzzyConfig> fuzzy{this, "Fuzzy", _("Fuzzy pinyin")};
     fcitx::OptionWithAnnotation<ShuangpinScheme, ShuangpinSchemeI18NAnnotation> shuangpinScheme{
         this, "ShuangpinScheme", _("Shuangpin scheme"), ShuangpinScheme::Ziranma};

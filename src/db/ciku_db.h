@@ -113,6 +113,11 @@ public:
     Result<Candidates> query_phrase_reverse_mixed(std::string_view head, std::string_view tail,
                                                   std::int64_t limit) const;
     Result<Candidates> query_wubi(std::string_view code, std::int64_t limit) const;
+    // Wubi 86 rows whose code begins with `prefix`, the code itself
+    // included, heaviest first: key is the code, value the text.
+    Result<std::vector<SearchRow>> query_wubi_extending(std::string_view prefix, std::int64_t limit) const;
+    // The codes of every single character in the Wubi 86 table.
+    Result<std::vector<SearchRow>> wubi_character_codes() const;
     Candidates query_t9(std::string_view digits, std::int64_t limit) const;
     std::optional<std::string> pinyin_for_word(std::string_view word) const;
     // Whether the dictionary's English word list holds `letters`; false for

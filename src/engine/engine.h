@@ -13,6 +13,7 @@
 #include "compose/composition.h"
 #include "lexicon/lexicon.h"
 #include "punct/punct.h"
+#include "wubi/wubi_typing.h"
 #include "util/result.h"
 
 namespace mirvek {
@@ -27,6 +28,7 @@ public:
     const Lexicon &lexicon() const { return *lexicon_; }
     // The composition of the exports that name no composition.
     Composition &composition() { return default_composition_; }
+    WubiTyping &wubi() { return wubi_; }
 
     // A composition of its own for one input field, owned by the engine.
     Composition &add_composition();
@@ -49,12 +51,13 @@ public:
 
 private:
     explicit Engine(std::unique_ptr<Lexicon> lexicon)
-        : lexicon_(std::move(lexicon)), default_composition_(*lexicon_, settings_) {}
+        : lexicon_(std::move(lexicon)), default_composition_(*lexicon_, settings_), wubi_(*lexicon_) {}
 
     std::unique_ptr<Lexicon> lexicon_;
     ComposeSettings settings_;
     Composition default_composition_;
     std::vector<std::unique_ptr<Composition>> compositions_;
+    WubiTyping wubi_;
     PunctState punct_;
     std::uint8_t script_mode_ = 0;
 };

@@ -259,6 +259,31 @@ MIRVEK_IME_API int32_t mirvek_ime_set_sentences(mirvek_ime *handle, int32_t coun
 MIRVEK_IME_API char *mirvek_ime_query_t9(mirvek_ime *handle, const char *digits);
 /* Wubi 86 code: candidate array; null when missing. */
 MIRVEK_IME_API char *mirvek_ime_query_wubi(mirvek_ime *handle, const char *code);
+/* Wubi 86 typing, key by key: [{"code":"rqyy","word":"的"}...], at most 50.
+ * First the texts of exactly `code`, the user's picks for it leading (the
+ * latest first), the others heaviest first; then the texts of the longer
+ * codes that begin with it, heaviest first, each with its own code, so a
+ * front end can show the keys still to type. Each text once; blacklisted
+ * words are left out. `code` is one to four of the lower-case letters a to y;
+ * anything else finds nothing. "[]" for a null handle, null when missing. */
+MIRVEK_IME_API char *mirvek_ime_wubi_candidates(mirvek_ime *handle, const char *code);
+/* The candidates mirvek_ime_query finds for `pinyin`, in its order, each
+ * single character with its full Wubi 86 code (its longest), words and
+ * characters the table lacks with "": [{"code":"rqyy","word":"的"}...]. The
+ * first call reads the codes of every character (about 70,000 rows). "[]"
+ * for a null handle, null when missing. */
+MIRVEK_IME_API char *mirvek_ime_wubi_pinyin(mirvek_ime *handle, const char *pinyin);
+/* The full Wubi 86 code of one character, as mirvek_ime_wubi_pinyin shows
+ * it; "" when the table has none (or for more than one character), null for a
+ * null handle or when missing. */
+MIRVEK_IME_API char *mirvek_ime_wubi_code(mirvek_ime *handle, const char *character);
+/* The user chose `word` for the Wubi 86 `code`: it leads that code's
+ * candidates from the next call on, until another is chosen. Kept with the
+ * learned words (mirvek_ime_user_list shows it under the key "wubi86:" and
+ * the code; mirvek_ime_user_remove with that key forgets it), never offered
+ * for pinyin. A `code` that mirvek_ime_wubi_candidates would not look up is
+ * ignored. */
+MIRVEK_IME_API void mirvek_ime_wubi_learn(mirvek_ime *handle, const char *code, const char *word);
 /* Sentence readings [{"nwords":N,"score":X,"sentence":"..."}...]; "[]" when missing. */
 MIRVEK_IME_API char *mirvek_ime_decode(mirvek_ime *handle, const char *input, int n);
 /* Up to n sentence texts of at least min_words words; "[]" when missing. */

@@ -492,6 +492,16 @@ class Pipe(Fixture):
         self.assertEqual(json.loads(lines[0])[0], {"weight": 50000, "word": "你好"})
         self.assertEqual(lines[1:], ["[]", "null"])
 
+    def test_wubi_lines_are_typed_key_by_key(self):
+        # wqiy has one candidate and commits it; wq shows two and the end of
+        # the line takes the first; z looks up pinyin.
+        r = self.run_cli("--wubi", stdin="wqiykhlg\nwq2\nwq\nzni \nqqqq \n".encode())
+        self.assertEqual((r.returncode, r.stdout.decode()), (0, "你中国\n你好\n你\n你\nqqqq\n"))
+        self.assertEqual(self.ok("user", "list"), "", "the pipe mode learns nothing")
+        r = self.run_cli("--wubi", "--json", stdin=b"wq\nz\n")
+        self.assertEqual(r.stdout.decode(),
+                         '[{"code":"wqiy","word":"你"},{"code":"wqvb","word":"你好"}]\n[]\n')
+
     def test_text_that_is_not_utf8_comes_back_unchanged(self):
         r = self.run_cli(stdin=b"\xffni\nnihao\n")
         self.assertEqual((r.returncode, r.stdout), (0, b"\xffni\n" + "你好\n".encode()))
@@ -584,6 +594,18 @@ class Interactive(Fixture):
         self.assertEqual(s.end(), (0, "你好我们\n"))
         self.assertEqual([line.split("\t")[:2] for line in self.ok("user", "list").splitlines()],
                          [["nihao", "你好"], ["women", "我们"]])
+
+    def test_wubi_shows_the_keys_to_type_and_learns_picks(self):
+        s = Session(self, "--wubi")
+        s.type("wq")
+        self.assertEqual(s.lines(), ("> ", "wq  1.你(iy) 2.你好(vb)"))
+        s.key(b"2")
+        s.type("zni")
+        self.assertEqual(s.lines()[1], "zni  1.你(wqiy) 2.尼 3.泥 4.逆 5.腻  (1/3)")
+        s.key(b" ")
+        self.assertEqual(s.end(), (0, "你好你\n"))
+        self.assertEqual([line.split("\t")[:2] for line in self.ok("user", "list").splitlines()],
+                         [["wubi86:wq", "你好"], ["ni", "你"]])
 
     def test_digits_choose_on_the_shown_page(self):
         s = Session(self)

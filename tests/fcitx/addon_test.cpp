@@ -271,6 +271,18 @@ protected:
         takeCommits();
     }
 
+    // Makes the input methods the current group, with mirvek the default.
+    static void useInputMethods(const std::vector<std::string> &names) {
+        auto &imManager = gInstance->inputMethodManager();
+        auto group = imManager.currentGroup();
+        group.inputMethodList().clear();
+        for (const auto &name : names) {
+            group.inputMethodList().emplace_back(name);
+        }
+        group.setDefaultInputMethod("mirvek");
+        imManager.setGroup(group);
+    }
+
     static fcitx::SimpleAction *action(const std::string &name) {
         return dynamic_cast<fcitx::SimpleAction *>(gInstance->userInterfaceManager().lookupAction(name));
     }
@@ -1130,13 +1142,7 @@ TEST_F(Composing, LeavingKeepsTheLettersAsFcitxPinyinDoes) {
     EXPECT_EQ(takeCommits(), Strings{});
     EXPECT_EQ(preedit(ic), "");
     // Another input method gets the picks and the letters as typed.
-    auto &imManager = gInstance->inputMethodManager();
-    auto group = imManager.currentGroup();
-    group.inputMethodList().clear();
-    group.inputMethodList().emplace_back("keyboard-us");
-    group.inputMethodList().emplace_back("mirvek");
-    group.setDefaultInputMethod("mirvek");
-    imManager.setGroup(group);
+    useInputMethods({"keyboard-us", "mirvek"});
     auto *other = newInputContext();
     gInstance->setCurrentInputMethod(other, "mirvek", true);
     type(other, "woxianghuijia");
@@ -1144,10 +1150,39 @@ TEST_F(Composing, LeavingKeepsTheLettersAsFcitxPinyinDoes) {
     gInstance->setCurrentInputMethod(other, "keyboard-us", true);
     EXPECT_EQ(takeCommits(), Strings{"我xianghuijia"});
     EXPECT_EQ(probe_->learned(), Strings{});
-    group.inputMethodList().clear();
-    group.inputMethodList().emplace_back("mirvek");
-    group.setDefaultInputMethod("mirvek");
-    imManager.setGroup(group);
+    useInputMethods({"mirvek"});
+}
+
+// ---- The Wubi 86 entry of the same addon --------------------------------
+
+using WubiEntry = Typing;
+
+TEST_F(WubiEntry, CodesCommitByChoiceOrByThemselvesAndPinyinStaysApart) {
+    useInputMethods({"mirvek", "mirvek-wubi"});
+    auto *ic = newInputContext();
+    gInstance->setCurrentInputMethod(ic, "mirvek-wubi", true);
+
+    type(ic, "fcu");
+    EXPECT_EQ(preedit(ic), "fcu");
+    EXPECT_EQ(shownPage(ic), (Strings{"去", "支", "云"}));
+    EXPECT_TRUE(press(ic, "2"));
+    // A full code with one candidate needs no choosing.
+    type(ic, "rqyy");
+    EXPECT_EQ(takeCommits(), (Strings{"支", "的"}));
+    // z and pinyin: the character with its code beside it.
+    type(ic, "zwo");
+    EXPECT_EQ(shownPage(ic), (Strings{"我 trnt", "窝"}));
+    EXPECT_TRUE(press(ic, "space"));
+    EXPECT_EQ(takeCommits(), Strings{"我"});
+    // The pick leads its code from now on.
+    type(ic, "fcu");
+    EXPECT_EQ(shownPage(ic), (Strings{"支", "去", "云"}));
+    // Switching to the pinyin entry drops the code and reads letters as pinyin.
+    gInstance->setCurrentInputMethod(ic, "mirvek", true);
+    EXPECT_EQ(takeCommits(), Strings{});
+    type(ic, "wo");
+    EXPECT_EQ(shownPage(ic).at(0), "我");
+    useInputMethods({"mirvek"});
 }
 
 // ---- Degraded: no engine, or only the required exports -------------------
@@ -1450,6 +1485,8 @@ void writeFixtureDictionary(const fs::path &path) {
                                   ('xiang', '向', 2000, 'x'), ('hui', '回', 2000, 'h'), ('jia', '家', 3000, 'j'),
                                   ('xi', '西', 2000, 'x'), ('an', '安', 2000, 'a'), ('xian', '先', 3000, 'x'),
                                   ('lan', '蓝', 500, 'l');
+        INSERT INTO wubi86 VALUES ('fcu', '去', 695), ('fcu', '支', 230), ('fcu', '云', 169),
+                                  ('rqyy', '的', 4220), ('trnt', '我', 2310);
     )SQL";
     char *error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
@@ -1484,7 +1521,7 @@ void writeCompanionPrograms(const fs::path &dir) {
 
 const char *filterFor(const std::string &mode) {
     if (mode == "real") {
-        return "Typing.*:Settings.*:Shuangpin.*";
+        return "Typing.*:Settings.*:Shuangpin.*:WubiEntry.*";
     }
     if (mode == "stub") {
         return "Typing.*:OneWord.*:StubList.*";

@@ -10,6 +10,7 @@
 namespace {
 
 using mirvek::frontend::readCandidates;
+using mirvek::frontend::readCodedWords;
 
 TEST(ReadCandidates, WordsAndLengthsOfQueryAndComposeAnswers) {
     const struct {
@@ -45,6 +46,27 @@ TEST(ReadCandidates, WordsAndLengthsOfQueryAndComposeAnswers) {
         }
         EXPECT_EQ(words, c.words);
         EXPECT_EQ(lengths, c.lengths);
+    }
+}
+
+TEST(ReadCodedWords, WordsWithTheirCodes) {
+    const struct {
+        const char *json;
+        std::vector<std::string> shown; // word:code
+    } cases[] = {
+        {"", {}},
+        {"not json", {}},
+        {R"([{"code":"rqyy","word":"的"},{"code":"","word":"匀"}])", {"的:rqyy", "匀:"}},
+        // A code missing or not a string reads as none; entries without a word are skipped.
+        {R"([{"word":"甲"},{"code":7,"word":"乙"},{"code":"fcu"},{"code":"fcu","word":""}])", {"甲:", "乙:"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        std::vector<std::string> shown;
+        for (const auto &word : readCodedWords(c.json)) {
+            shown.push_back(word.word + ":" + word.code);
+        }
+        EXPECT_EQ(shown, c.shown);
     }
 }
 
