@@ -40,6 +40,9 @@ std::string panel_line(const frontend::Composer &composer) {
     const std::size_t first = composer.page() * size;
     for (std::size_t i = first; i < candidates.size() && i < first + size; ++i) {
         line += " " + std::to_string(i - first + 1) + "." + candidates[i].word;
+        if (!candidates[i].comment.empty()) {
+            line += "(" + candidates[i].comment + ")";
+        }
     }
     if (composer.pageCount() > 1) {
         line += "  (" + std::to_string(composer.page() + 1) + "/" + std::to_string(composer.pageCount()) + ")";

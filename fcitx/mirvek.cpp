@@ -226,6 +226,7 @@ void MirvekEngineAddon::reloadConfig() {
 void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
     const auto &engine = engine_.engine();
     engine.setFuzzyRules(enabledFuzzyRules(config_));
+    engine.useCustomPhrases(*config_.customPhrases);
     if (scriptModeChanged) {
         engine.setScript(static_cast<int>(*config_.scriptMode));
     }
@@ -299,7 +300,10 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
         list->setPageSize(static_cast<int>(c.pageSize()));
         const auto &candidates = c.candidates();
         for (size_t i = 0; i < candidates.size(); ++i) {
-            list->append<MirvekCandidateWord>(this, candidates[i].word, i);
+            // The pinyin shown after the word; Fcitx 5.0 candidates have no comment of their own.
+            const auto &comment = candidates[i].comment;
+            list->append<MirvekCandidateWord>(
+                this, comment.empty() ? candidates[i].word : candidates[i].word + " " + comment, i);
         }
         if (!candidates.empty()) {
             list->setPage(static_cast<int>(c.page()));

@@ -47,6 +47,16 @@ struct Options {
     // Readings of the whole input offered as sentences: the best, then
     // runners-up at the end of the first page.
     std::size_t sentences = 2;
+    // Emoji and symbols right after the word that names them.
+    bool emoji = true;
+    // The user's custom phrases at their places.
+    bool customPhrases = true;
+    // Each shown candidate's pinyin as its comment.
+    bool showPinyin = false;
+    // Keys that commit the first or the last character of the highlighted
+    // word (以词定字); the key types itself when nothing is composed.
+    std::u32string firstCharacterKeys = U"[";
+    std::u32string lastCharacterKeys = U"]";
 };
 
 // What a key did.
@@ -61,6 +71,10 @@ struct Choice {
     std::string word;
     std::size_t length = 0; // bytes of the remaining letters it stands for
     bool asTyped = false;   // the letters themselves, offered as a word
+    // An emoji or a custom phrase: committed as it is, never taught, never
+    // part of a reading.
+    bool extra = false;
+    std::string comment; // shown after the word (its pinyin); shown page only
 };
 
 // The best reading of the letters as a whole, in the current script: the
@@ -130,6 +144,7 @@ private:
     Verdict space(const Key &key);
     Verdict returnKey(const Key &key);
     Verdict apostrophe(const Key &key);
+    Verdict characterOfWord(const Key &key);
     Verdict punctuation(const Key &key);
     Verdict nextPage(const Key &key);
     Verdict previousPage(const Key &key);
@@ -139,6 +154,8 @@ private:
     void refresh();
     void listQuery();
     void listComposition();
+    void addExtras();
+    void annotatePage();
     bool choose(std::size_t index);
     void commitChoice(const Choice &choice);
     void commitTyped();

@@ -46,6 +46,11 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_composition_commit", api.compositionCommit);
     bind(symbol, "mirvek_ime_composition_reset", api.compositionReset);
     bind(symbol, "mirvek_ime_split_syllables", api.splitSyllables);
+    bind(symbol, "mirvek_ime_emoji", api.emoji);
+    bind(symbol, "mirvek_ime_custom_phrase_path", api.customPhrasePath);
+    bind(symbol, "mirvek_ime_set_custom_phrases", api.setCustomPhrases);
+    bind(symbol, "mirvek_ime_custom_phrases", api.customPhrases);
+    bind(symbol, "mirvek_ime_pinyin_for", api.pinyinFor);
     return api;
 }
 

@@ -36,6 +36,11 @@ inline EngineApi linkedApi() {
         .compositionCommit = mirvek_ime_composition_commit,
         .compositionReset = mirvek_ime_composition_reset,
         .splitSyllables = mirvek_ime_split_syllables,
+        .emoji = mirvek_ime_emoji,
+        .customPhrasePath = mirvek_ime_custom_phrase_path,
+        .setCustomPhrases = mirvek_ime_set_custom_phrases,
+        .customPhrases = mirvek_ime_custom_phrases,
+        .pinyinFor = mirvek_ime_pinyin_for,
     };
 }
 

@@ -72,6 +72,15 @@ FCITX_CONFIGURATION(
     fcitx::KeyListOption removeHotkey{this, "RemoveCandidateHotkey",
                                       _("Remove the highlighted candidate"),
                                       {fcitx::Key("Control+Delete")}, fcitx::KeyListConstrain()};
+    fcitx::Option<bool> emoji{this, "Emoji", _("Emoji after the words that name them"), true};
+    fcitx::Option<bool> customPhrases{this, "CustomPhrase", _("Custom phrases"), true};
+    fcitx::Option<bool> showPinyin{this, "ShowPinyin", _("Show the pinyin of each candidate"), false};
+    fcitx::KeyListOption firstCharacterHotkey{this, "FirstCharacterHotkey",
+                                              _("Commit the first character of the highlighted word"),
+                                              {fcitx::Key("bracketleft")}, fcitx::KeyListConstrain()};
+    fcitx::KeyListOption lastCharacterHotkey{this, "LastCharacterHotkey",
+                                             _("Commit the last character of the highlighted word"),
+                                             {fcitx::Key("bracketright")}, fcitx::KeyListConstrain()};
     fcitx::Option<FuzzyConfig> fuzzy{this, "Fuzzy", _("Fuzzy pinyin")};)
 
 // Where Fcitx5 keeps the file, relative to its configuration directories.
