@@ -74,7 +74,7 @@ struct Choice {
     // An emoji or a custom phrase: committed as it is, never taught, never
     // part of a reading.
     bool extra = false;
-    std::string comment; // shown after the word (its pinyin); shown page only
+    std::string comment{}; // shown after the word (its pinyin); shown page only
 };
 
 // The best reading of the letters as a whole, in the current script: the

@@ -25,7 +25,7 @@ void addEmoji(const Engine &engine, std::vector<Choice> &candidates, std::size_t
         std::vector<Choice> symbols;
         for (auto &symbol : engine.emoji(word.word)) {
             if (listed.insert(symbol).second) {
-                symbols.push_back({std::move(symbol), length, false, true, {}});
+                symbols.push_back({std::move(symbol), length, false, true});
             }
         }
         candidates.insert(candidates.begin() + static_cast<std::ptrdiff_t>(i) + 1, symbols.begin(), symbols.end());
@@ -38,7 +38,7 @@ void addCustomPhrases(const Engine &engine, std::vector<Choice> &candidates, con
     for (auto &phrase : engine.customPhrases(letters)) {
         const auto at = std::min(phrase.order - 1, candidates.size());
         candidates.insert(candidates.begin() + static_cast<std::ptrdiff_t>(at),
-                          {std::move(phrase.text), letters.size(), false, true, {}});
+                          {std::move(phrase.text), letters.size(), false, true});
     }
 }
 

@@ -77,10 +77,12 @@ FCITX_CONFIGURATION(
     fcitx::Option<bool> showPinyin{this, "ShowPinyin", _("Show the pinyin of each candidate"), false};
     fcitx::KeyListOption firstCharacterHotkey{this, "FirstCharacterHotkey",
                                               _("Commit the first character of the highlighted word"),
-                                              {fcitx::Key("bracketleft")}, fcitx::KeyListConstrain()};
+                                              {fcitx::Key("bracketleft")},
+                                              fcitx::KeyListConstrain({fcitx::KeyConstrainFlag::AllowModifierLess})};
     fcitx::KeyListOption lastCharacterHotkey{this, "LastCharacterHotkey",
                                              _("Commit the last character of the highlighted word"),
-                                             {fcitx::Key("bracketright")}, fcitx::KeyListConstrain()};
+                                             {fcitx::Key("bracketright")},
+                                             fcitx::KeyListConstrain({fcitx::KeyConstrainFlag::AllowModifierLess})};
     fcitx::Option<FuzzyConfig> fuzzy{this, "Fuzzy", _("Fuzzy pinyin")};)
 
 // Where Fcitx5 keeps the file, relative to its configuration directories.

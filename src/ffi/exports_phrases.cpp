@@ -28,6 +28,26 @@ char *symbols_result(const std::vector<std::string> &symbols) {
     return text_result(out + ']');
 }
 
+// What `encode` makes of the custom phrase file at `path`; null, recorded,
+// when it cannot be read.
+template <class Encode>
+char *listing(mirvek_ime *handle, const char *path, Encode encode) {
+    return guarded<char *>(handle, nullptr, [&]() -> char * {
+        const auto file_path = arg(path);
+        if (handle == nullptr) {
+            return nullptr;
+        }
+        if (!file_path) {
+            return missing<char *>(handle, "path", nullptr);
+        }
+        const auto file = phrases::read_custom_phrases(std::string(*file_path));
+        if (!file) {
+            return failed<char *>(handle, file.error(), nullptr);
+        }
+        return json_result(encode(*file));
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -88,45 +108,23 @@ MIRVEK_IME_API char *mirvek_ime_custom_phrases(mirvek_ime *handle, const char *k
 }
 
 MIRVEK_IME_API char *mirvek_ime_custom_phrase_list(mirvek_ime *handle, const char *path) {
-    return guarded<char *>(handle, nullptr, [&]() -> char * {
-        const auto file_path = arg(path);
-        if (handle == nullptr) {
-            return nullptr;
-        }
-        if (!file_path) {
-            return missing<char *>(handle, "path", nullptr);
-        }
-        const auto file = phrases::read_custom_phrases(std::string(*file_path));
-        if (!file) {
-            return failed<char *>(handle, file.error(), nullptr);
-        }
+    return listing(handle, path, [](const phrases::CustomPhraseFile &file) {
         nlohmann::json out = nlohmann::json::array();
-        for (const auto &phrase : file->phrases) {
+        for (const auto &phrase : file.phrases) {
             out.push_back({{"key", phrase.key}, {"line", phrase.first_line}, {"order", phrase.order},
                            {"phrase", phrase.text}});
         }
-        return json_result(out);
+        return out;
     });
 }
 
 MIRVEK_IME_API char *mirvek_ime_custom_phrase_problems(mirvek_ime *handle, const char *path) {
-    return guarded<char *>(handle, nullptr, [&]() -> char * {
-        const auto file_path = arg(path);
-        if (handle == nullptr) {
-            return nullptr;
-        }
-        if (!file_path) {
-            return missing<char *>(handle, "path", nullptr);
-        }
-        const auto file = phrases::read_custom_phrases(std::string(*file_path));
-        if (!file) {
-            return failed<char *>(handle, file.error(), nullptr);
-        }
+    return listing(handle, path, [](const phrases::CustomPhraseFile &file) {
         nlohmann::json out = nlohmann::json::array();
-        for (const auto &problem : file->problems) {
+        for (const auto &problem : file.problems) {
             out.push_back({{"line", problem.line}, {"problem", problem.why}});
         }
-        return json_result(out);
+        return out;
     });
 }
 

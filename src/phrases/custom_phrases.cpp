@@ -155,12 +155,16 @@ Result<std::string> read_bytes(const std::filesystem::path &path, std::size_t li
 }
 
 // Writes a temporary file beside `path` and renames it over, so that a crash
-// or a full disk leaves the old file whole. The file keeps its permissions.
-Status replace_file(const std::filesystem::path &path, std::string_view bytes) {
+// or a full disk leaves the old file whole. The file keeps its permissions,
+// and a link to it (a dotfile manager's) stays a link: its target is replaced.
+Status replace_file(const std::filesystem::path &link, std::string_view bytes) {
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
+    const auto path = std::filesystem::is_symlink(link, ec) ? std::filesystem::canonical(link, ec) : link;
+    if (!ec) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+    }
     if (ec) {
-        return Failure{path.parent_path().string() + ": " + ec.message()};
+        return Failure{link.string() + ": " + ec.message()};
     }
     std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
@@ -175,12 +179,19 @@ Status replace_file(const std::filesystem::path &path, std::string_view bytes) {
         written = n > 0;
         done += written ? static_cast<std::size_t>(n) : 0;
     }
-    const std::string why = std::strerror(errno);
     written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+    int why = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    if (written && std::rename(temp.c_str(), path.c_str()) != 0) {
+        written = false;
+        why = errno;
+    }
+    if (!written) {
         ::unlink(temp.c_str());
-        return Failure{path.string() + ": not written (" + why + ")"};
+        return Failure{path.string() + ": not written (" + std::strerror(why) + ")"};
     }
     return success();
 }

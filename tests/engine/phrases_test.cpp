@@ -215,6 +215,17 @@ TEST_F(CustomPhraseEdits, AddCreatesTheFolderAndRemoveKeepsEveryOtherLineByteFor
     EXPECT_EQ(std::distance(fs::directory_iterator(path_.parent_path()), fs::directory_iterator()), 1);
 }
 
+TEST_F(CustomPhraseEdits, AFileKeptElsewhereBehindALinkStaysThere) {
+    const fs::path target = dir_ / "dotfiles" / "customphrase";
+    fs::create_directories(target.parent_path());
+    fs::create_directories(path_.parent_path());
+    write(target, "ab,1=x\n");
+    fs::create_symlink(target, path_);
+    ASSERT_TRUE(phrases::add_custom_phrase(path_, "cd", 1, "y").ok());
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(slurp(target), "ab,1=x\ncd,1=y\n");
+}
+
 TEST_F(CustomPhraseEdits, WhatWouldNotReadBackIsRefusedAndTheFileLeftAlone) {
     ASSERT_TRUE(phrases::add_custom_phrase(path_, "ab", 1, "x").ok());
     const struct {
