@@ -48,8 +48,10 @@ struct PhraseLine {
     std::string_view value;
 };
 
-// `key,order=value`; nullopt with `why` set when the line is none.
-std::optional<PhraseLine> parse_line(std::string_view line, std::string &why) {
+// `key,order=value`; nullopt with `why` set when the line is none, and
+// `shaped` when it is one but for its order.
+std::optional<PhraseLine> parse_line(std::string_view line, std::string &why, bool &shaped) {
+    shaped = false;
     std::size_t i = 0;
     while (i < line.size() && is_letter(line[i])) {
         ++i;
@@ -70,6 +72,7 @@ std::optional<PhraseLine> parse_line(std::string_view line, std::string &why) {
         why = "expected key,order=phrase with a number for the order";
         return std::nullopt;
     }
+    shaped = true;
     const auto [end, error] = std::from_chars(line.data() + order_start, line.data() + i, parsed.order);
     if (error != std::errc() || end != line.data() + i) {
         why = "the order is out of range (1 to " + std::to_string(kMaxOrder) + ")";
@@ -159,7 +162,10 @@ Result<std::string> read_bytes(const std::filesystem::path &path, std::size_t li
 // and a link to it (a dotfile manager's) stays a link: its target is replaced.
 Status replace_file(const std::filesystem::path &link, std::string_view bytes) {
     std::error_code ec;
-    const auto path = std::filesystem::is_symlink(link, ec) ? std::filesystem::canonical(link, ec) : link;
+    // A file not there yet is no link: its status is "not found", not an error.
+    const bool linked = std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec));
+    ec.clear();
+    const auto path = linked ? std::filesystem::canonical(link, ec) : link;
     if (!ec) {
         std::filesystem::create_directories(path.parent_path(), ec);
     }
@@ -300,8 +306,11 @@ CustomPhraseFile parse_custom_phrases(std::string_view text) {
             continue;
         }
         std::string why;
-        const auto parsed = parse_line(line, why);
-        if (!parsed && gathering) {
+        bool shaped = false;
+        const auto parsed = parse_line(line, why, shaped);
+        // A phrase line with a wrong order still ends a phrase of several
+        // lines: it was meant as a phrase, not as one of its lines.
+        if (!parsed && !shaped && gathering) {
             gathering->text.append(line).append("\n");
             gathering->last_line = number;
             continue;

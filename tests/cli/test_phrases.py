@@ -31,8 +31,7 @@ class Phrases(Fixture):
         self.assertEqual(self.ok("phrase", "remove", "qm", "line a\nline b"), "removed 1\n")
         self.assertEqual(self.ok("phrase", "remove", "rq", "#$year-$month_mm-$day_dd"), "removed 1\n")
         self.assertEqual(self.read(), b"; mine\r\nyx,0=bad order\n\xff not utf-8\nkeep,3=kept\n")
-        r = self.fails("phrase", "remove", "keep", "other")
-        self.assertIn("no phrase other under keep", r.stderr.decode())
+        self.assertIn("no phrase other under keep", self.fails("phrase", "remove", "keep", "other"))
         self.assertEqual(self.read(), b"; mine\r\nyx,0=bad order\n\xff not utf-8\nkeep,3=kept\n")
 
     def test_list_names_damaged_lines_and_keeps_the_rest(self):

@@ -86,6 +86,9 @@ TEST(CustomPhraseFile, ReadsPhrasesAndNamesEachDamagedLine) {
         {"a line that is not UTF-8 is skipped alone", "a,1=x\nb,1=\xff\xfe\nc,1=\xe4\xbd\nd,1=y\n",
          "a,1=x@1-1|d,1=y@4-4|", "2:not UTF-8|3:not UTF-8|"},
         {"a phrase of lines with none", "a,1=\nb,1=x\n", "b,1=x@2-2|", "1:no phrase after '='|"},
+        {"a phrase line with a wrong order ends a phrase of lines", "qm,1=\nline\nzz,101=far\nmore\n",
+         "qm,1=line@1-2|",
+         "3:the order 101 is out of range (1 to 100)|4:expected key,order=phrase with a key of letters a-z|"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
