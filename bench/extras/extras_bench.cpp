@@ -2,7 +2,7 @@
 // the development corpus typed letter by letter through the composer the
 // input method and the typing session share, with both off and both on (the
 // emoji table beside the dictionary, a custom phrase file with a phrase for
-// every fourth phrase's letters), in alternating rounds so that the
+// every fourth phrase's letters), each phrase both ways in turn so that the
 // machine's drift touches both alike. Reports p50/p90/p99 per keystroke and
 // the p50 ratio per round.
 //
@@ -32,18 +32,36 @@ using Clock = std::chrono::steady_clock;
 using mirvek::bench::percentile;
 using mirvek::bench::Phrase;
 
-std::vector<double> typeAll(const Engine &engine, const Options &options, const std::vector<Phrase> &phrases) {
-    Composer composer(engine, options);
-    std::vector<double> micros;
-    for (const auto &phrase : phrases) {
-        for (const char c : mirvek::bench::full_pinyin(phrase)) {
-            const auto start = Clock::now();
-            composer.press({Key::Kind::Character, static_cast<unsigned char>(c)});
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        }
-        composer.press({Key::Kind::Escape, 0});
+struct Timings {
+    std::vector<double> off, on;
+};
+
+void typeInto(Composer &composer, const Phrase &phrase, std::vector<double> &micros) {
+    for (const char c : mirvek::bench::full_pinyin(phrase)) {
+        const auto start = Clock::now();
+        composer.press({Key::Kind::Character, static_cast<unsigned char>(c)});
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    return micros;
+    composer.press({Key::Kind::Escape, 0});
+}
+
+// Each phrase typed both ways, one right after the other, so that the
+// machine's drift touches both alike; which goes first alternates, as the
+// second finds the lookups the first made.
+Timings typeAll(const Engine &engine, const Options &off, const Options &on, const std::vector<Phrase> &phrases) {
+    Composer without(engine, off);
+    Composer with(engine, on);
+    Timings timings;
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+        if (i % 2 == 0) {
+            typeInto(without, phrases[i], timings.off);
+            typeInto(with, phrases[i], timings.on);
+        } else {
+            typeInto(with, phrases[i], timings.on);
+            typeInto(without, phrases[i], timings.off);
+        }
+    }
+    return timings;
 }
 
 void print(const char *name, const std::vector<double> &micros) {
@@ -100,17 +118,16 @@ int main(int argc, char **argv) {
     const Options on;
     engine.setSentences(on.sentences);
     mirvek_ime_set_custom_phrases(handle, custom.c_str());
-    typeAll(engine, on, phrases); // warms the lookups both runs share
+    typeAll(engine, off, on, phrases); // warms the lookups both share
 
     std::vector<double> allOff, allOn;
     std::printf("Emoji and custom phrases, per keystroke (composer + engine):\n");
     for (int round = 0; round < rounds; ++round) {
-        const auto withOff = typeAll(engine, off, phrases);
-        const auto withOn = typeAll(engine, on, phrases);
-        std::printf(" round %d: p50 off %.1f us, on %.1f us (%+.1f %%)\n", round + 1, percentile(withOff, 0.5),
-                    percentile(withOn, 0.5), 100.0 * (percentile(withOn, 0.5) / percentile(withOff, 0.5) - 1));
-        allOff.insert(allOff.end(), withOff.begin(), withOff.end());
-        allOn.insert(allOn.end(), withOn.begin(), withOn.end());
+        const auto timings = typeAll(engine, off, on, phrases);
+        std::printf(" round %d: p50 off %.1f us, on %.1f us (%+.1f %%)\n", round + 1, percentile(timings.off, 0.5),
+                    percentile(timings.on, 0.5), 100.0 * (percentile(timings.on, 0.5) / percentile(timings.off, 0.5) - 1));
+        allOff.insert(allOff.end(), timings.off.begin(), timings.off.end());
+        allOn.insert(allOn.end(), timings.on.begin(), timings.on.end());
     }
     print("both off", allOff);
     print("emoji + custom phrases", allOn);
