@@ -336,7 +336,7 @@ void Composer::refresh() {
 // they come last; they answer the letters typed from the start only.
 void Composer::addExtras() {
     if (options_.emoji) {
-        addEmoji(engine_, candidates_, letters_.size());
+        addEmoji(engine_, candidates_, letters_.size(), 2 * options_.pageSize);
         candidates_.resize(std::min(candidates_.size(), options_.maxCandidates));
     }
     if (options_.customPhrases && picks_.empty()) {

@@ -1,6 +1,7 @@
 #include "frontend/extras.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -15,9 +16,10 @@ bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 } // namespace
 
-void addEmoji(const Engine &engine, std::vector<Choice> &candidates, std::size_t length) {
+void addEmoji(const Engine &engine, std::vector<Choice> &candidates, std::size_t length, std::size_t reach) {
     std::unordered_set<std::string> listed;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+    std::size_t inserted = 0;
+    for (std::size_t i = 0; i < candidates.size() && i < reach + inserted; ++i) {
         const Choice &word = candidates[i];
         if (word.asTyped || word.extra || word.length != length) {
             continue;
@@ -30,6 +32,7 @@ void addEmoji(const Engine &engine, std::vector<Choice> &candidates, std::size_t
         }
         candidates.insert(candidates.begin() + static_cast<std::ptrdiff_t>(i) + 1, symbols.begin(), symbols.end());
         i += symbols.size();
+        inserted += symbols.size();
     }
 }
 
@@ -63,12 +66,13 @@ std::vector<std::string> Engine::emoji(const std::string &word) const {
     if (!handle_ || !api_.emoji) {
         return {};
     }
-    const std::string answer = take(api_.emoji(handle_, word.c_str()));
-    // Most words name none: that answer needs no reading.
-    if (answer.empty() || answer == "[]") {
+    char *answer = api_.emoji(handle_, word.c_str());
+    // Most words name none: that answer needs no copy and no reading.
+    if (answer == nullptr || std::strcmp(answer, "[]") == 0) {
+        api_.freeString(answer);
         return {};
     }
-    return readNames(answer).value_or(std::vector<std::string>{});
+    return readNames(take(answer)).value_or(std::vector<std::string>{});
 }
 
 void Engine::useCustomPhrases(bool on) const {

@@ -13,10 +13,11 @@
 
 namespace mirvek::frontend {
 
-// Puts each word's symbols right after it, for the words that stand for all
-// `length` bytes of the letters: never first, never inside a reading. A
-// symbol is listed once.
-void addEmoji(const Engine &engine, std::vector<Choice> &candidates, std::size_t length);
+// Puts each word's symbols right after it, for the words among the first
+// `reach` candidates that stand for all `length` bytes of the letters: never
+// first, never inside a reading. A symbol is listed once. Words further down
+// are not asked about: a keystroke may list fifty, and each is a call.
+void addEmoji(const Engine &engine, std::vector<Choice> &candidates, std::size_t length, std::size_t reach);
 
 // Puts the custom phrases of exactly `letters` at their places, those past
 // the end at the end.

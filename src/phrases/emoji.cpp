@@ -14,12 +14,12 @@ const std::vector<std::string> &EmojiTable::lookup(std::string_view word) {
             symbols_ = parse(*text);
         }
     }
-    const auto found = symbols_.find(std::string(word));
+    const auto found = symbols_.find(word);
     return found == symbols_.end() ? kNone : found->second;
 }
 
-std::unordered_map<std::string, std::vector<std::string>> EmojiTable::parse(std::string_view text) {
-    std::unordered_map<std::string, std::vector<std::string>> table;
+EmojiTable::Table EmojiTable::parse(std::string_view text) {
+    Table table;
     while (!text.empty()) {
         const auto end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);

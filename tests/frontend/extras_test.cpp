@@ -66,8 +66,11 @@ protected:
             {"womenhao", R"([{"kind":"sentence","len":8,"word":"我们好"},{"kind":"prefix","len":5,"word":"我们"},)"
                          R"({"kind":"prefix","len":2,"word":"我"}])"},
             {"hao", R"([{"kind":"sentence","len":3,"word":"好"}])"},
+            {"mao", R"([{"kind":"sentence","len":3,"word":"猫"},{"kind":"word","len":3,"word":"毛"},)"
+                    R"({"kind":"word","len":3,"word":"帽"}])"},
         };
-        script_.emoji = {{"笑脸", R"(["😀","😃"])"}, {"小脸", R"(["😀","🙂"])"}, {"笑", R"(["😂"])"}};
+        script_.emoji = {{"笑脸", R"(["😀","😃"])"}, {"小脸", R"(["😀","🙂"])"}, {"笑", R"(["😂"])"},
+                         {"猫", R"(["🐱"])"}, {"帽", R"(["🎩"])"}};
     }
     void TearDown() override { script = nullptr; }
 
@@ -102,6 +105,24 @@ TEST_F(Extras, EmojiFollowTheWordsThatNameThemOnceEach) {
     Composer plain(engine_, off);
     type(plain, "xiaolian");
     EXPECT_EQ(words(plain), (std::vector<std::string>{"笑脸", "小脸", "笑", "小"}));
+}
+
+TEST_F(Extras, OnlyTheWordsOfTheFirstTwoPagesAreAskedForEmoji) {
+    const struct {
+        std::size_t pageSize;
+        std::vector<std::string> words;
+    } cases[] = {
+        {5, {"猫", "🐱", "毛", "帽", "🎩"}},
+        {1, {"猫", "🐱", "毛", "帽"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pageSize);
+        Options options;
+        options.pageSize = c.pageSize;
+        Composer composer(engine_, options);
+        type(composer, "mao");
+        EXPECT_EQ(words(composer), c.words);
+    }
 }
 
 TEST_F(Extras, CustomPhrasesTakeTheirPlacesForTheirExactKey) {
