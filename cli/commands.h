@@ -20,6 +20,7 @@ struct Args {
     int offset = 0;
     bool s2t = false;
     bool t2s = false;
+    int order = 1; // a custom phrase's place on the list
 };
 
 // The blacklist or the whitelist.

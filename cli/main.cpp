@@ -16,6 +16,7 @@
 #include "checks.h"
 #include "commands.h"
 #include "engine.h"
+#include "phrases.h"
 #include "session.h"
 #include "settings.h"
 #include "shuangpin.h"
@@ -231,6 +232,19 @@ int main(int argc, char **argv) {
     set->add_option("value", args.text, "New value: a number, true/false, key names such as Control+Shift+F, or "
                                         "None/Traditional/Simplified")
         ->required();
+
+    auto *phrase = app.add_subcommand("phrase", "The custom phrases offered for exact keys "
+                                                "(~/.config/mirvek/customphrase)");
+    phrase->require_subcommand(1);
+    command(*phrase, "list", "Show the phrases: key, place, phrase", chosen, args, cmd::phrase_list);
+    auto *add_phrase = command(*phrase, "add", "Offer a phrase for a key at a place", chosen, args, cmd::phrase_add);
+    add_phrase->add_option("key", args.key, "Letters a-z")->required();
+    add_phrase->add_option("order", args.order, "Its place on the list, from 1")->required()->check(in_range(1, 100));
+    add_phrase->add_option("phrase", args.text, "The phrase; starting with # it expands $year, $month, ...")
+        ->required();
+    auto *remove_phrase = command(*phrase, "remove", "Take a phrase away", chosen, args, cmd::phrase_remove);
+    remove_phrase->add_option("key", args.key, "Letters a-z")->required();
+    remove_phrase->add_option("phrase", args.text, "The phrase as written")->required();
 
     word_list_commands(app, cmd::kBlacklist, "Words never offered", chosen, args);
     word_list_commands(app, cmd::kWhitelist, "Words always kept", chosen, args);

@@ -29,6 +29,7 @@ frontend::Options apply_settings(mirvek_ime *e) {
     read_settings(e, config);
     mirvek_ime_set_fuzzy(e, enabledFuzzyRules(config).c_str());
     mirvek_ime_set_script(e, static_cast<int>(*config.scriptMode));
+    frontend::Engine(frontend::linkedApi(), e).useCustomPhrases(*config.customPhrases);
     return composerOptions(config);
 }
 

@@ -271,6 +271,7 @@ void MirvekEngineAddon::useShuangpinScheme() {
 void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
     const auto &engine = engine_.engine();
     engine.setFuzzyRules(enabledFuzzyRules(config_));
+    engine.useCustomPhrases(*config_.customPhrases);
     if (scriptModeChanged) {
         engine.setScript(static_cast<int>(*config_.scriptMode));
     }

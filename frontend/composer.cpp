@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "frontend/extras.h"
 #include "frontend/wubi_input.h"
 
 namespace mirvek::frontend {
@@ -78,6 +79,7 @@ const Composer::Rule Composer::kRules[] = {
     {is<Kind::Space>, When::Composing, &Composer::space},
     {is<Kind::Return>, When::Composing, &Composer::returnKey},
     {isApostrophe, When::Composing, &Composer::apostrophe},
+    {isCharacter, When::Composing, &Composer::characterOfWord},
     {isCharacter, When::Idle, &Composer::punctuation},
     {isNextPage, When::Composing, &Composer::nextPage},
     {isPreviousPage, When::Composing, &Composer::previousPage},
@@ -164,7 +166,7 @@ Composer::Verdict Composer::togglePunctuation(const Key &) {
 // list shows the removal at once, on the same page as far as it reaches.
 Composer::Verdict Composer::removeCandidate(const Key &) {
     const std::size_t index = page_ * options_.pageSize;
-    if (index < candidates_.size() && !candidates_[index].asTyped) {
+    if (index < candidates_.size() && !candidates_[index].asTyped && !candidates_[index].extra) {
         engine_.removeWord(composed(), candidates_[index].word);
         const std::size_t page = page_;
         refresh();
@@ -280,6 +282,29 @@ Composer::Verdict Composer::apostrophe(const Key &) {
     return Verdict::Consumed;
 }
 
+// The highlighted word's first or last character is committed for the
+// letters the word stands for; the rest stay. The word is not taught: the
+// character was wanted, not the word, and the letters are the word's.
+Composer::Verdict Composer::characterOfWord(const Key &key) {
+    const bool first = options_.firstCharacterKeys.find(key.character) != std::u32string::npos;
+    if (!first && options_.lastCharacterKeys.find(key.character) == std::u32string::npos) {
+        return Verdict::NotMine;
+    }
+    const std::size_t index = page_ * options_.pageSize;
+    if (index >= candidates_.size() || candidates_[index].asTyped || candidates_[index].extra) {
+        return Verdict::Consumed;
+    }
+    const Choice &choice = candidates_[index];
+    const auto taken = std::min(letters_.find_first_not_of('\'', choice.length), letters_.size());
+    outcome_.commit += engine_.toScript(pickedText() + (first ? firstCharacter(choice.word) : lastCharacter(choice.word)));
+    composition_.commit(letters_.substr(0, taken), std::nullopt, learning_);
+    picks_.clear();
+    letters_.erase(0, taken);
+    justPicked_ = false;
+    refresh();
+    return Verdict::Consumed;
+}
+
 Composer::Verdict Composer::punctuation(const Key &key) {
     if (!options_.chinesePunctuation) {
         return Verdict::NotMine;
@@ -297,6 +322,7 @@ Composer::Verdict Composer::punctuation(const Key &key) {
 Composer::Verdict Composer::nextPage(const Key &) {
     if (page_ + 1 < pageCount()) {
         ++page_;
+        annotatePage();
         outcome_.changed = true;
     }
     return Verdict::Consumed;
@@ -305,6 +331,7 @@ Composer::Verdict Composer::nextPage(const Key &) {
 Composer::Verdict Composer::previousPage(const Key &) {
     if (page_ > 0) {
         --page_;
+        annotatePage();
         outcome_.changed = true;
     }
     return Verdict::Consumed;
@@ -346,6 +373,34 @@ void Composer::refresh() {
         listComposition();
     } else {
         listQuery();
+    }
+    addExtras();
+    annotatePage();
+}
+
+// The custom phrases ask for places on the list as the user sees it, so
+// they come last; they answer the letters typed from the start only.
+void Composer::addExtras() {
+    if (options_.emoji) {
+        addEmoji(engine_, candidates_, letters_.size(), 2 * options_.pageSize);
+        candidates_.resize(std::min(candidates_.size(), options_.maxCandidates));
+    }
+    if (options_.customPhrases && picks_.empty()) {
+        addCustomPhrases(engine_, candidates_, letters_);
+    }
+}
+
+// Only the page shown: a reading costs a dictionary lookup.
+void Composer::annotatePage() {
+    if (!options_.showPinyin) {
+        return;
+    }
+    const std::size_t end = std::min(candidates_.size(), (page_ + 1) * options_.pageSize);
+    for (std::size_t i = page_ * options_.pageSize; i < end; ++i) {
+        Choice &choice = candidates_[i];
+        if (!choice.asTyped && !choice.extra && choice.comment.empty()) {
+            choice.comment = engine_.pinyinOf(choice.word);
+        }
     }
 }
 
@@ -443,7 +498,7 @@ bool Composer::choose(std::size_t index) {
     // A word for a leading part of the letters is picked, and composing goes
     // on with the rest; the separators after it go with it.
     const auto taken = std::min(letters_.find_first_not_of('\'', choice.length), letters_.size());
-    if (!composesWholeInput() || choice.asTyped || taken == letters_.size()) {
+    if (!composesWholeInput() || choice.asTyped || choice.extra || taken == letters_.size()) {
         commitChoice(choice);
         return true;
     }
@@ -456,15 +511,18 @@ bool Composer::choose(std::size_t index) {
 }
 
 // Commits everything picked so far and `choice`; the engine learns the parts
-// and the whole unless the field is private.
+// and the whole unless the field is private. An emoji or a custom phrase is
+// committed as it is and not learned.
 void Composer::commitChoice(const Choice &choice) {
-    outcome_.commit += engine_.toScript(pickedText() + choice.word);
+    outcome_.commit +=
+        choice.extra ? engine_.toScript(pickedText()) + choice.word : engine_.toScript(pickedText() + choice.word);
     if (method_ == Method::Wubi) {
-        if (learning_) {
+        if (learning_ && !choice.extra) {
             wubi::learn(engine_, letters_, choice.word);
         }
     } else {
-        composition_.commit(composed(), choice.asTyped ? std::nullopt : std::optional(choice.word), learning_);
+        const bool taught = !choice.asTyped && !choice.extra;
+        composition_.commit(composed(), taught ? std::optional(choice.word) : std::nullopt, learning_);
     }
     clear();
 }

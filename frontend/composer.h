@@ -54,6 +54,16 @@ struct Options {
     bool shuangpinShowsKeys = false;
     // Wubi: a full code with a single candidate commits it at once.
     bool wubiAutoCommit = true;
+    // Emoji and symbols right after the word that names them.
+    bool emoji = true;
+    // The user's custom phrases at their places.
+    bool customPhrases = true;
+    // Each shown candidate's pinyin as its comment.
+    bool showPinyin = false;
+    // Keys that commit the first or the last character of the highlighted
+    // word (以词定字); the key types itself when nothing is composed.
+    std::u32string firstCharacterKeys = U"[";
+    std::u32string lastCharacterKeys = U"]";
 };
 
 // What a key did.
@@ -68,7 +78,12 @@ struct Choice {
     std::string word;
     std::size_t length = 0; // bytes of the remaining letters it stands for
     bool asTyped = false;   // the letters themselves, offered as a word
-    std::string comment = {}; // shown after the word: Wubi keys still to type
+    // An emoji or a custom phrase: committed as it is, never taught, never
+    // part of a reading.
+    bool extra = false;
+    // Shown after the word: the Wubi keys still to type, or its pinyin (the
+    // shown page only).
+    std::string comment{};
 };
 
 // How letters are read: as pinyin, or as Wubi 86 codes.
@@ -146,6 +161,7 @@ private:
     Verdict space(const Key &key);
     Verdict returnKey(const Key &key);
     Verdict apostrophe(const Key &key);
+    Verdict characterOfWord(const Key &key);
     Verdict punctuation(const Key &key);
     Verdict nextPage(const Key &key);
     Verdict previousPage(const Key &key);
@@ -155,6 +171,8 @@ private:
     void refresh();
     void listQuery();
     void listComposition();
+    void addExtras();
+    void annotatePage();
     bool choose(std::size_t index);
     void commitChoice(const Choice &choice);
     void commitTyped();

@@ -53,6 +53,11 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_wubi_candidates", api.wubiCandidates);
     bind(symbol, "mirvek_ime_wubi_pinyin", api.wubiPinyin);
     bind(symbol, "mirvek_ime_wubi_learn", api.wubiLearn);
+    bind(symbol, "mirvek_ime_emoji", api.emoji);
+    bind(symbol, "mirvek_ime_custom_phrase_path", api.customPhrasePath);
+    bind(symbol, "mirvek_ime_set_custom_phrases", api.setCustomPhrases);
+    bind(symbol, "mirvek_ime_custom_phrases", api.customPhrases);
+    bind(symbol, "mirvek_ime_pinyin_for", api.pinyinFor);
     return api;
 }
 

@@ -53,6 +53,12 @@ struct EngineApi {
     decltype(&mirvek_ime_wubi_candidates) wubiCandidates = nullptr;
     decltype(&mirvek_ime_wubi_pinyin) wubiPinyin = nullptr;
     decltype(&mirvek_ime_wubi_learn) wubiLearn = nullptr;
+    // Emoji, custom phrases and shown pinyin: optional, absent from older libraries.
+    decltype(&mirvek_ime_emoji) emoji = nullptr;
+    decltype(&mirvek_ime_custom_phrase_path) customPhrasePath = nullptr;
+    decltype(&mirvek_ime_set_custom_phrases) setCustomPhrases = nullptr;
+    decltype(&mirvek_ime_custom_phrases) customPhrases = nullptr;
+    decltype(&mirvek_ime_pinyin_for) pinyinFor = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -119,6 +125,19 @@ public:
     std::string wubiCandidates(const std::string &code) const;
     std::string wubiPinyin(const std::string &pinyin) const;
     void wubiLearn(const std::string &code, const std::string &word) const;
+    // The emoji and symbols named by exactly `word`; none without an answer.
+    std::vector<std::string> emoji(const std::string &word) const;
+    // Offers the phrases of the user's custom phrase file, or none.
+    void useCustomPhrases(bool on) const;
+    struct CustomPhrase {
+        std::size_t order; // the place on the list, from 1
+        std::string text;
+    };
+    // The custom phrases of exactly `key`, by place.
+    std::vector<CustomPhrase> customPhrases(const std::string &key) const;
+    // The dictionary's reading of a word, syllables apart ("xiao lian"); ""
+    // when it has none.
+    std::string pinyinOf(const std::string &word) const;
 
 private:
     friend class FieldComposition;

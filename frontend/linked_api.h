@@ -43,6 +43,11 @@ inline EngineApi linkedApi() {
         .wubiCandidates = mirvek_ime_wubi_candidates,
         .wubiPinyin = mirvek_ime_wubi_pinyin,
         .wubiLearn = mirvek_ime_wubi_learn,
+        .emoji = mirvek_ime_emoji,
+        .customPhrasePath = mirvek_ime_custom_phrase_path,
+        .setCustomPhrases = mirvek_ime_set_custom_phrases,
+        .customPhrases = mirvek_ime_custom_phrases,
+        .pinyinFor = mirvek_ime_pinyin_for,
     };
 }
 

@@ -49,7 +49,7 @@ std::vector<Choice> candidates(const Engine &engine, const std::string &letters,
         // the whole code, which is what the user came to learn.
         std::string comment = byPinyin ? std::move(found.code)
                                        : found.code.substr(std::min(found.code.size(), letters.size()));
-        choices.push_back({std::move(found.word), letters.size(), false, std::move(comment)});
+        choices.push_back({std::move(found.word), letters.size(), false, false, std::move(comment)});
     }
     return choices;
 }

@@ -21,6 +21,8 @@ packages=(
   dpkg-dev file lintian
   # main dictionary sources and builder
   python3 python3-jieba wamerican-small libime-data libime-data-language-model libime-bin rime-data-pinyin-simp rime-data-wubi
+  # emoji and symbols after words: CLDR's Chinese annotations
+  unicode-cldr-core
   # the language model's check against libime's own reader
   libimecore-dev
   # conversion tables and the conversion benchmark peer

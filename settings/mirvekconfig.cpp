@@ -54,6 +54,19 @@ bool keyListConfig(const std::string &text, fcitx::RawConfig &raw) {
     return true;
 }
 
+// The characters of the keys that type one without a modifier: the
+// composer sees those keys as the characters they type.
+std::u32string keyCharacters(const fcitx::KeyList &keys) {
+    std::u32string characters;
+    for (const fcitx::Key &key : keys) {
+        const auto character = fcitx::Key::keySymToUnicode(key.normalize().sym());
+        if (key.normalize().states() == fcitx::KeyStates() && character > ' ') {
+            characters += static_cast<char32_t>(character);
+        }
+    }
+    return characters;
+}
+
 bool isNumber(const std::string &text) {
     const size_t digits = text.find_first_not_of("0123456789", text.rfind('-', 0) == 0 ? 1 : 0);
     return !text.empty() && text != "-" && digits == std::string::npos;
@@ -67,6 +80,11 @@ std::vector<std::pair<std::string, fcitx::OptionBase *>> optionsByPath(MirvekCon
                                                     &config.punctuationHotkey, &config.scriptHotkey, &config.scriptMode,
                                                     &config.removeHotkey, &config.shuangpinScheme,
                                                     &config.shuangpinShowsKeys}) {
+        options.emplace_back(option->path(), option);
+    }
+    for (fcitx::OptionBase *option : std::initializer_list<fcitx::OptionBase *>{
+             &config.emoji, &config.customPhrases, &config.showPinyin, &config.firstCharacterHotkey,
+             &config.lastCharacterHotkey}) {
         options.emplace_back(option->path(), option);
     }
     for (fcitx::OptionBase *rule : fuzzy.rules()) {
@@ -124,6 +142,11 @@ frontend::Options composerOptions(const MirvekConfig &config) {
     options.sentences = static_cast<std::size_t>(*config.sentences);
     options.shuangpinShowsKeys = *config.shuangpinShowsKeys;
     options.wubiAutoCommit = *config.wubiAutoCommit;
+    options.emoji = *config.emoji;
+    options.customPhrases = *config.customPhrases;
+    options.showPinyin = *config.showPinyin;
+    options.firstCharacterKeys = keyCharacters(*config.firstCharacterHotkey);
+    options.lastCharacterKeys = keyCharacters(*config.lastCharacterHotkey);
     return options;
 }
 

@@ -81,6 +81,17 @@ FCITX_CONFIGURATION(
                                       {fcitx::Key("Control+Delete")}, fcitx::KeyListConstrain()};
     fcitx::Option<bool> wubiAutoCommit{this, "WubiAutoCommit", _("Wubi: commit the only candidate of a full code"),
                                        true};
+    fcitx::Option<bool> emoji{this, "Emoji", _("Emoji after the words that name them"), true};
+    fcitx::Option<bool> customPhrases{this, "CustomPhrase", _("Custom phrases"), true};
+    fcitx::Option<bool> showPinyin{this, "ShowPinyin", _("Show the pinyin of each candidate"), false};
+    fcitx::KeyListOption firstCharacterHotkey{this, "FirstCharacterHotkey",
+                                              _("Commit the first character of the highlighted word"),
+                                              {fcitx::Key("bracketleft")},
+                                              fcitx::KeyListConstrain({fcitx::KeyConstrainFlag::AllowModifierLess})};
+    fcitx::KeyListOption lastCharacterHotkey{this, "LastCharacterHotkey",
+                                             _("Commit the last character of the highlighted word"),
+                                             {fcitx::Key("bracketright")},
+                                             fcitx::KeyListConstrain({fcitx::KeyConstrainFlag::AllowModifierLess})};
     fcitx::Option<FuzzyConfig> fuzzy{this, "Fuzzy", _("Fuzzy pinyin")};
     fcitx::OptionWithAnnotation<ShuangpinScheme, ShuangpinSchemeI18NAnnotation> shuangpinScheme{
         this, "ShuangpinScheme", _("Shuangpin scheme"), ShuangpinScheme::Ziranma};

@@ -20,6 +20,7 @@
 #include <limits>
 #include <variant>
 
+#include "customphrasepage.h"
 #include "namelistpage.h"
 #include "transfer.h"
 #include "wordlist.h"
@@ -149,6 +150,8 @@ DictWindow::DictWindow(const QString &dictionary, QWidget *parent)
     whitelist_ = new NameListPage(engine_, kWhitelist, sayHere, this);
     tabs->addTab(blacklist_, tr("Blacklist"));
     tabs->addTab(whitelist_, tr("Whitelist"));
+    customPhrases_ = new CustomPhrasePage(engine_, sayHere, this);
+    tabs->addTab(customPhrases_, tr("Custom phrases"));
     tabs->addTab(transferPage(), tr("Import / export"));
 
     progress_->hide();
@@ -407,6 +410,7 @@ void DictWindow::refresh() {
     refreshLearned();
     blacklist_->refresh();
     whitelist_->refresh();
+    customPhrases_->refresh();
 }
 
 void DictWindow::refreshLearned() {

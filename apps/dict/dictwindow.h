@@ -18,6 +18,7 @@ class QTableWidget;
 namespace mirvek::apps {
 
 class NameListPage;
+class CustomPhrasePage;
 
 class DictWindow : public QWidget {
     Q_OBJECT
@@ -75,6 +76,7 @@ private:
     QTableWidget *learned_;
     NameListPage *blacklist_;
     NameListPage *whitelist_;
+    CustomPhrasePage *customPhrases_;
 
     QSpinBox *defaultWeight_;
     QPlainTextEdit *report_;

@@ -323,6 +323,10 @@
         <translation>白名单</translation>
     </message>
     <message>
+        <source>Custom phrases</source>
+        <translation>自定义短语</translation>
+    </message>
+    <message>
         <source>Import / export</source>
         <translation>导入 / 导出</translation>
     </message>
@@ -457,6 +461,69 @@
     <message>
         <source>Exporting to %1…</source>
         <translation>正在导出到 %1…</translation>
+    </message>
+</context>
+<context>
+    <name>mirvek::apps::CustomPhrasePage</name>
+    <message>
+        <source>Key</source>
+        <translation>编码</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Phrase</source>
+        <translation>短语</translation>
+    </message>
+    <message>
+        <source>Letters a-z, such as yx</source>
+        <translation>字母 a-z，例如 yx</translation>
+    </message>
+    <message>
+        <source>Starting with #, $year $month $day ... are filled in</source>
+        <translation>以 # 开头时，$year $month $day 等会被填入当前值</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>删除所选</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>文件：%1</translation>
+    </message>
+    <message>
+        <source>Line %1 is skipped: %2</source>
+        <translation>第 %1 行已跳过：%2</translation>
+    </message>
+    <message>
+        <source>Type the key and the phrase.</source>
+        <translation>请输入编码和短语。</translation>
+    </message>
+    <message>
+        <source>Could not add %1: %2</source>
+        <translation>无法添加 %1：%2</translation>
+    </message>
+    <message>
+        <source>Typing %1 now offers %2.</source>
+        <translation>现在输入 %1 会提供 %2。</translation>
+    </message>
+    <message>
+        <source>Select the phrases to remove.</source>
+        <translation>请选择要删除的短语。</translation>
+    </message>
+    <message>
+        <source>Could not remove the phrases: %1</source>
+        <translation>无法删除短语：%1</translation>
+    </message>
+    <message>
+        <source>Removed the selected phrases.</source>
+        <translation>已删除所选短语。</translation>
     </message>
 </context>
 <context>

@@ -37,7 +37,8 @@ Result<std::unique_ptr<Engine>> Engine::create(const std::string &main_path) {
     if (!lexicon) {
         return lexicon.failure();
     }
-    std::unique_ptr<Engine> engine(new Engine(std::move(lexicon.value())));
+    std::unique_ptr<Engine> engine(
+        new Engine(std::move(lexicon.value()), std::filesystem::path(main_path).replace_filename("emoji.tsv")));
     const std::filesystem::path mode_path = std::filesystem::path(main_path).replace_filename("traditional.txt");
     if (const auto text = read_text_file(mode_path)) {
         engine->script_mode_ = parse_script_mode(*text);

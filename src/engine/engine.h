@@ -12,6 +12,8 @@
 
 #include "compose/composition.h"
 #include "lexicon/lexicon.h"
+#include "phrases/custom_phrases.h"
+#include "phrases/emoji.h"
 #include "punct/punct.h"
 #include "wubi/wubi_typing.h"
 #include "util/result.h"
@@ -49,9 +51,14 @@ public:
     std::optional<std::string> punct_map(char32_t code_point, bool reset) { return punct_.map(code_point, reset); }
     void punct_reset() { punct_.reset(); }
 
+    // Emoji after words, from emoji.tsv beside the dictionary.
+    phrases::EmojiTable &emoji() { return emoji_; }
+    phrases::CustomPhrases &custom_phrases() { return custom_phrases_; }
+
 private:
-    explicit Engine(std::unique_ptr<Lexicon> lexicon)
-        : lexicon_(std::move(lexicon)), default_composition_(*lexicon_, settings_), wubi_(*lexicon_) {}
+    Engine(std::unique_ptr<Lexicon> lexicon, std::filesystem::path emoji_path)
+        : lexicon_(std::move(lexicon)), default_composition_(*lexicon_, settings_), wubi_(*lexicon_),
+          emoji_(std::move(emoji_path)) {}
 
     std::unique_ptr<Lexicon> lexicon_;
     ComposeSettings settings_;
@@ -60,6 +67,8 @@ private:
     WubiTyping wubi_;
     PunctState punct_;
     std::uint8_t script_mode_ = 0;
+    phrases::EmojiTable emoji_;
+    phrases::CustomPhrases custom_phrases_;
 };
 
 } // namespace mirvek

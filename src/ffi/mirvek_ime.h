@@ -354,6 +354,58 @@ MIRVEK_IME_API int32_t mirvek_ime_add_whitelist(mirvek_ime *handle, const char *
 MIRVEK_IME_API int32_t mirvek_ime_remove_whitelist(mirvek_ime *handle, const char *word);
 MIRVEK_IME_API char *mirvek_ime_get_whitelist(mirvek_ime *handle);
 
+/* Emoji and custom phrases: offered beside the candidates by the front end,
+ * never part of a sentence reading and never learned. */
+
+/* The emoji and symbols for exactly `word` (笑脸 → ["😀","😃",...]), from
+ * emoji.tsv beside the dictionary, read on the first call: "[]" when there
+ * are none or the file is missing; null for a null handle or missing word. */
+MIRVEK_IME_API char *mirvek_ime_emoji(mirvek_ime *handle, const char *word);
+/* The user's custom phrase file, $XDG_CONFIG_HOME/mirvek/customphrase or
+ * ~/.config/mirvek/customphrase; null when neither variable is set. Needs no
+ * handle. The file holds `key,order=phrase` lines as Fcitx5's pinyin reads
+ * them: typing exactly `key` (letters a-z) offers the phrase at place
+ * `order` (1 to 100) of the list; a line `key,order=` alone starts a phrase
+ * of several lines, running to the next phrase line; a phrase in double
+ * quotes is written with escapes (\n, \", \\); a phrase starting with '#' is
+ * offered with its variables expanded: $year $year_yy $month $month_mm $day
+ * $day_dd $weekday $fullhour $halfhour $ampm $minute $second, each also with
+ * _cn (二〇二六, 十二, 星期$weekday_cn → 星期一), written $name or ${name},
+ * $$ for a dollar sign; a negative order keeps a phrase without offering it;
+ * lines starting with ';' or '#' are comments. Of a file over 4 MiB the
+ * first 4 MiB are read. */
+MIRVEK_IME_API char *mirvek_ime_custom_phrase_path(void);
+/* Offers the phrases of the file at `path` from now on, reading it again
+ * whenever it changes; null or "" offers none. Returns the number of phrases
+ * offered now (0 for a missing file); 0 for a null handle. */
+MIRVEK_IME_API int32_t mirvek_ime_set_custom_phrases(mirvek_ime *handle, const char *path);
+/* The followed file's phrases for exactly `key`, in place order, variables
+ * expanded now: [{"order":N,"word":"..."}...]. Two phrases asking for one
+ * place take it in file order, the later moving one place down. "[]" when
+ * none; null for a null handle or missing key. */
+MIRVEK_IME_API char *mirvek_ime_custom_phrases(mirvek_ime *handle, const char *key);
+/* Every phrase of the file at `path`, disabled ones included, as written
+ * (variables not expanded), in file order: [{"key":..,"line":N,"order":N,
+ * "phrase":..}...], `line` the 1-based line it starts on. "[]" for a missing
+ * file; null for a null handle, a missing path or an unreadable file. */
+MIRVEK_IME_API char *mirvek_ime_custom_phrase_list(mirvek_ime *handle, const char *path);
+/* The damaged lines of that file, skipped by the reading:
+ * [{"line":N,"problem":"..."}...]; "[]" when there are none. Null as above. */
+MIRVEK_IME_API char *mirvek_ime_custom_phrase_problems(mirvek_ime *handle, const char *path);
+/* Appends `key,order=phrase` to the file at `path`, creating it and its
+ * folder when missing; the file is replaced whole (written beside it, then
+ * renamed), every line already there kept byte for byte. 1 on success; 0
+ * when the key is not letters a-z, the order not 1 to 100, the phrase empty,
+ * or the file cannot be written (see mirvek_ime_last_error). */
+MIRVEK_IME_API int32_t mirvek_ime_custom_phrase_add(mirvek_ime *handle, const char *path, const char *key,
+                                                    int32_t order, const char *phrase);
+/* Takes out of the file the phrases of `key` written as `phrase`, with their
+ * continuation lines, keeping every other line byte for byte. The number
+ * removed (0 when none was there); -1 when the file cannot be read or
+ * written, for a null handle or a missing argument. */
+MIRVEK_IME_API int32_t mirvek_ime_custom_phrase_remove(mirvek_ime *handle, const char *path, const char *key,
+                                                       const char *phrase);
+
 /* Script conversion of the text the user commits. */
 
 enum mirvek_ime_script_mode {

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "db/unkeyed_tables_sql.h"
+#include "dict/customphrasepage.h"
 #include "dict/dictwindow.h"
 #include "dict/namelistpage.h"
 #include "dict/wordlist.h"
@@ -373,6 +374,34 @@ private Q_SLOTS:
         settle(*window);
         QCOMPARE(window->message(), QStringLiteral("Took 拟好 off the blacklist."));
         QCOMPARE(names->rowCount(), 0);
+    }
+
+    void customPhrasesAreEditedAndDamagedLinesNamed() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_HOME"); });
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("config/mirvek")));
+        QFile file(path(QStringLiteral("config/mirvek/customphrase")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("broken\nyx,1=mail\n");
+        file.close();
+
+        auto window = openWindow();
+        auto *page = window->findChild<CustomPhrasePage *>(QStringLiteral("customphrases"));
+        QVERIFY(page);
+        auto *phrases = page->findChild<QTableWidget *>(QStringLiteral("phrases"));
+        QCOMPARE(column(phrases, 2), QStringList{QStringLiteral("mail")});
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("problems"))->text().startsWith(QStringLiteral("Line 1 ")));
+        page->addPhrase(QStringLiteral("rq"), 2, QStringLiteral("#$year"));
+        settle(*window);
+        QCOMPARE(window->message(), QStringLiteral("Typing rq now offers #$year."));
+        QCOMPARE(column(phrases, 0), list("yx rq"));
+        phrases->selectRow(0);
+        page->removeSelected();
+        settle(*window);
+        QCOMPARE(column(phrases, 0), list("rq"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The damaged line stays as the user wrote it.
+        QCOMPARE(file.readAll(), QByteArray("broken\nrq,2=#$year\n"));
     }
 
     void readOnlyDictionaryFallsBackAndSaysSo() {

@@ -20,6 +20,8 @@ EXPECTED_FILES = [
     "usr/share/doc/mirvek/README.md", "usr/share/doc/mirvek/fcitx.md", "usr/share/doc/mirvek/changelog.gz",
     "usr/share/locale/zh_CN/LC_MESSAGES/fcitx5-mirvek.mo",
 ] + [f"{ENGINE_HOME}/{program}" for program in COMPANIONS]
+# The emoji offered after words, built with the dictionary.
+EXPECTED_FILES.append(f"{ENGINE_HOME}/emoji.tsv")
 
 
 def run(*args, **kwargs):

@@ -39,4 +39,26 @@ TEST(FuzzySwitches, OneForEachRuleTheEngineNames) {
     EXPECT_EQ(sorted(saved.subItems()), rules);
 }
 
+// The composer sees keys as the characters they type: a character key with
+// a modifier could never reach it as one, so it is left out.
+TEST(CharacterOfWordKeys, TheKeysThatTypeACharacter) {
+    const struct {
+        const char *keys;
+        std::u32string characters;
+    } cases[] = {
+        {"bracketleft", U"["},
+        {"comma semicolon", U",;"},
+        {"Control+bracketleft", U""},
+        {"", U""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        mirvek::MirvekConfig config;
+        EXPECT_EQ(mirvek::composerOptions(config).firstCharacterKeys, U"[");
+        EXPECT_EQ(mirvek::composerOptions(config).lastCharacterKeys, U"]");
+        ASSERT_EQ(mirvek::setSetting(config, "FirstCharacterHotkey", c.keys), "");
+        EXPECT_EQ(mirvek::composerOptions(config).firstCharacterKeys, c.characters);
+    }
+}
+
 } // namespace
