@@ -102,6 +102,12 @@ Outcome Composer::press(const Key &key) {
         notice_.clear();
         outcome_.changed = true;
     }
+    if (predicting_) {
+        if (const Verdict verdict = predictionKey(key); verdict != Verdict::NotMine) {
+            outcome_.consumed = verdict == Verdict::Consumed;
+            return outcome_;
+        }
+    }
     const When state = composing() ? When::Composing : When::Idle;
     for (const Rule &rule : kRules) {
         if ((rule.when != When::Always && rule.when != state) || !rule.matches(key)) {
@@ -380,6 +386,9 @@ void Composer::listComposition() {
 }
 
 bool Composer::choose(std::size_t index) {
+    if (predicting_) {
+        return choosePrediction(index);
+    }
     if (candidates_.empty()) {
         if (composing()) {
             commitTyped();
@@ -411,6 +420,9 @@ void Composer::commitChoice(const Choice &choice) {
     outcome_.commit += engine_.toScript(pickedText() + choice.word);
     composition_.commit(letters_, choice.asTyped ? std::nullopt : std::optional(choice.word), learning_);
     clear();
+    if (!choice.asTyped) {
+        predict();
+    }
 }
 
 // The picked words and the letters as typed.
@@ -429,6 +441,11 @@ void Composer::commitBest() {
     } else {
         choose(first);
     }
+    // The key that ended the composition goes on to the application: no
+    // prediction stays over it.
+    if (predicting_) {
+        clear();
+    }
 }
 
 // Without whole-input composing the quotation marks start over with every
@@ -437,6 +454,7 @@ void Composer::clear() {
     picks_.clear();
     letters_.clear();
     justPicked_ = false;
+    predicting_ = false;
     candidates_.clear();
     page_ = 0;
     outcome_.changed = true;

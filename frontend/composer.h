@@ -47,6 +47,9 @@ struct Options {
     // Readings of the whole input offered as sentences: the best, then
     // runners-up at the end of the first page.
     std::size_t sentences = 2;
+    // After a commit the words likely to come next are offered, this many.
+    bool prediction = false;
+    std::size_t predictionSize = 10;
 };
 
 // What a key did.
@@ -88,6 +91,9 @@ public:
     // text and the labelled candidate panel come with it.
     bool composesWholeInput() const { return engine_.canCompose(); }
     bool composing() const { return !letters_.empty() || !picks_.empty(); }
+    // Whether the candidates are the words predicted after the last commit:
+    // nothing is composed, a digit commits one (frontend/prediction.cpp).
+    bool predicting() const { return predicting_; }
     // The picked words followed by the remaining letters, split into
     // syllables when they read as pinyin: "我想hui'jia".
     std::string preedit() const;
@@ -145,6 +151,9 @@ private:
     void commitBest();
     void clear();
     std::string pickedText() const;
+    void predict();
+    Verdict predictionKey(const Key &key);
+    bool choosePrediction(std::size_t index);
 
     const Engine &engine_;
     FieldComposition composition_;
@@ -153,6 +162,7 @@ private:
     std::vector<Pick> picks_;
     std::string letters_; // typed after the last pick
     bool justPicked_ = false;
+    bool predicting_ = false;
     std::vector<Choice> candidates_;
     std::size_t page_ = 0;
     std::string notice_;

@@ -36,6 +36,8 @@ inline EngineApi linkedApi() {
         .compositionCommit = mirvek_ime_composition_commit,
         .compositionReset = mirvek_ime_composition_reset,
         .splitSyllables = mirvek_ime_split_syllables,
+        .compositionPredict = mirvek_ime_composition_predict,
+        .compositionFollow = mirvek_ime_composition_follow,
     };
 }
 

@@ -121,6 +121,8 @@ frontend::Options composerOptions(const MirvekConfig &config) {
     options.chinesePunctuation = *config.chinesePunctuation;
     options.sentenceFirst = *config.sentenceFirst;
     options.sentences = static_cast<std::size_t>(*config.sentences);
+    options.prediction = *config.prediction;
+    options.predictionSize = static_cast<std::size_t>(*config.predictionSize);
     return options;
 }
 

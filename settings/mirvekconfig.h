@@ -72,6 +72,8 @@ FCITX_CONFIGURATION(
     fcitx::KeyListOption removeHotkey{this, "RemoveCandidateHotkey",
                                       _("Remove the highlighted candidate"),
                                       {fcitx::Key("Control+Delete")}, fcitx::KeyListConstrain()};
+    fcitx::Option<bool> prediction{this, "Prediction", _("Predict the next word after a commit"), false};
+    fcitx::Option<int, fcitx::IntConstrain> predictionSize{this, "PredictionSize", _("Predicted words"), 10, {1, 20}};
     fcitx::Option<FuzzyConfig> fuzzy{this, "Fuzzy", _("Fuzzy pinyin")};)
 
 // Where Fcitx5 keeps the file, relative to its configuration directories.

@@ -6,6 +6,7 @@
 #include "compose/plan_words.h"
 #include "lang/lang.h"
 #include "lattice/model_scorer.h"
+#include "predict/predict.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -387,6 +388,30 @@ void Composition::teach(std::string_view key, std::string_view word) {
 void Composition::reset() {
     picks_.clear();
     context_.clear();
+    follow_anew();
+}
+
+std::vector<std::string> Composition::predict(std::size_t count) {
+    const lm::Model *model = lexicon_.model();
+    const predict::Successors *successors = lexicon_.successors();
+    if (model == nullptr || successors == nullptr) {
+        return {};
+    }
+    lexicon_.shared_answers(); // the blacklist as the databases hold it now
+    return predict::next_words(*model, *successors, context_, lexicon_.blacklist(), count);
+}
+
+// The rest of a longer word continues the last committed word: the model
+// then reads the longer word.
+void Composition::follow(std::string_view text) {
+    picks_.clear();
+    const lm::Model *model = lexicon_.model();
+    if (!context_.empty() && model != nullptr && model->find(context_.back() + std::string(text))) {
+        context_.back() += text;
+    } else {
+        context_.emplace_back(text);
+        keep_last(context_, kContextWords);
+    }
     follow_anew();
 }
 

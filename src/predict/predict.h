@@ -1,0 +1,31 @@
+#pragma once
+// Prediction after a commit: the words likely to come next after the words
+// committed last, from the model's pairs (the successors file), the words
+// likely after anything, and the longer dictionary words that go on from
+// the last committed word (offered as their rest: 共和国 after 中华人民),
+// ranked by the model in the committed context.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "lm/model.h"
+#include "predict/successors.h"
+
+namespace mirvek::predict {
+
+// The best `count` texts after `context` (the words committed last, the
+// nearest last), best first, without blacklisted texts and without a text
+// twice; empty without context.
+std::vector<std::string> next_words(const lm::Model &model, const Successors &successors,
+                                    std::span<const std::string> context,
+                                    const std::unordered_set<std::string> &blacklist, std::size_t count);
+
+// The last words of `text` as the model knows them, the nearest last: at
+// most two, each the longest model word ending where the next begins. A
+// text that ends in no model word gives its last character alone.
+std::vector<std::string> tail_words(const lm::Model &model, std::string_view text);
+
+} // namespace mirvek::predict
