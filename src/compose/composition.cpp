@@ -398,7 +398,13 @@ std::vector<std::string> Composition::predict(std::size_t count) {
         return {};
     }
     lexicon_.shared_answers(); // the blacklist as the databases hold it now
-    return predict::next_words(*model, *successors, context_, lexicon_.blacklist(), count);
+    // The dictionary's split of a commit keeps to words of a few characters
+    // it reads under the typed letters; the model knows longer ones.
+    std::string text;
+    for (const std::string &word : context_) {
+        text += word;
+    }
+    return predict::next_words(*model, *successors, predict::tail_words(*model, text), lexicon_.blacklist(), count);
 }
 
 // The rest of a longer word continues the last committed word: the model

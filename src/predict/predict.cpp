@@ -37,12 +37,15 @@ std::vector<std::string> next_words(const lm::Model &model, const Successors &su
         }
     }
     // The rest of a longer word is as likely as the longer word is, given
-    // that its beginning was written.
+    // that its beginning was written, but ranks as if ten times less likely:
+    // whoever wanted the longer word mostly typed it whole, and a rest in
+    // the first places pushes out the words that do come next.
+    constexpr float kRestPenalty = 1.0f;
     const lm::State before{before_last, lm::kNoWord};
     const float begun = model.score(before, last);
     const std::size_t begun_bytes = model.word(last).size();
     for (const lm::WordId id : successors.extensions(last)) {
-        found.push_back({model.word(id).substr(begun_bytes), model.word(id), std::min(0.0f, model.score(before, id) - begun)});
+        found.push_back({model.word(id).substr(begun_bytes), model.word(id), std::min(0.0f, model.score(before, id) - begun) - kRestPenalty});
     }
 
     std::ranges::sort(found, [](const Prediction &a, const Prediction &b) {

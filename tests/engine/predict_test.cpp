@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "fixture.h"
-#include "lm/build.h"
-#include "lm/model.h"
-#include "predict/successors.h"
+#include "predict_fixture.h"
 
 namespace mirvek::test {
 namespace {
-
-// 人民 follows 中国 best, but after 我们 中国 the triple makes 发展 first;
-// 中国人 goes on from 中国, and 北京 follows 中国人.
-lm::NGrams context_model() {
-    lm::NGrams m;
-    m.words = {"<unk>", "中国", "中国人", "人民", "的", "我们", "你好", "北京", "发展"};
-    m.unigrams = {{-6, 0}, {-2, 0}, {-3.5f, 0}, {-2.5f, 0}, {-1.2f, 0}, {-2, 0}, {-3, 0}, {-2.8f, 0}, {-2.6f, 0}};
-    m.bigrams = {{1, 3, -0.4f, 0}, {1, 4, -0.6f, 0}, {1, 8, -0.9f, 0}, {5, 1, -0.5f, -0.1f}, {2, 7, -0.2f, 0}};
-    m.trigrams = {{5, 1, 8, -0.1f}};
-    return m;
-}
-
-lm::Model model_of(const lm::NGrams &ngrams) { return lm::Model::from_bytes(lm::serialise(ngrams).value()).value(); }
 
 std::vector<std::string> words_of(const std::optional<std::string> &json) {
     std::vector<std::string> words;
@@ -57,7 +42,7 @@ TEST(Successors, ListsAreBestFirstDeterministicSmallAndBoundToTheirModel) {
     ASSERT_TRUE(lists) << lists.error();
     const lm::WordId china = *model.find("中国");
     EXPECT_EQ(texts(model, lists->followers(china)), (std::vector<std::string>{"人民", "的"}));
-    EXPECT_EQ(texts(model, lists->common()), (std::vector<std::string>{"的", "中国", "我们"}));
+    EXPECT_EQ(texts(model, lists->common()), (std::vector<std::string>{"的", "中国", "中国人"}));
     EXPECT_EQ(texts(model, lists->extensions(china)), (std::vector<std::string>{"中国人"}));
     EXPECT_TRUE(lists->followers(*model.find("你好")).empty());
     EXPECT_TRUE(lists->followers(lm::kNoWord).empty());
@@ -89,19 +74,13 @@ class Prediction : public DictFixture {
 protected:
     void SetUp() override {
         DictFixture::SetUp();
-        write_model(context_model());
+        write_prediction_model(dict_dir(), context_model());
         handle_ = mirvek_ime_load(dict_path().c_str(), 0);
         ASSERT_NE(handle_, nullptr);
         composition_ = mirvek_ime_composition_new(handle_);
     }
     void TearDown() override { mirvek_ime_free(handle_); }
 
-    void write_model(const lm::NGrams &ngrams) {
-        const std::string bytes = lm::serialise(ngrams).value();
-        std::ofstream(dict_dir() / "ciku.lm", std::ios::binary) << bytes;
-        std::ofstream(dict_dir() / "ciku.predict", std::ios::binary)
-            << predict::Successors::build(lm::Model::from_bytes(bytes).value());
-    }
     std::vector<std::string> predict(std::int32_t count = 5) {
         return words_of(take(mirvek_ime_composition_predict(composition_, count)));
     }
@@ -112,7 +91,8 @@ protected:
 
 TEST_F(Prediction, TheModelsLikelyNextWordLeadsInTheCommittedContext) {
     mirvek_ime_composition_commit(composition_, "zhongguo", "中国", 0);
-    // The rest of 中国人 comes in as likely as 中国人 is once 中国 is written.
+    // The rest of 中国人, ten times less likely than 中国人 is once 中国 is
+    // written.
     EXPECT_EQ(predict(), (std::vector<std::string>{"人民", "的", "发展", "人", "中国"}));
     EXPECT_EQ(predict(2), (std::vector<std::string>{"人民", "的"}));
     // The word before counts too.
