@@ -375,6 +375,9 @@ void Composition::commit(std::string_view key, std::optional<std::string_view> w
     if (word) {
         context_ = words_of(all_keys, text);
         keep_last(context_, kContextWords);
+        predict::extend_tail(written_, text);
+    } else {
+        written_.clear();
     }
     follow_anew();
 }
@@ -388,6 +391,7 @@ void Composition::teach(std::string_view key, std::string_view word) {
 void Composition::reset() {
     picks_.clear();
     context_.clear();
+    written_.clear();
     follow_anew();
 }
 
@@ -398,19 +402,17 @@ std::vector<std::string> Composition::predict(std::size_t count) {
         return {};
     }
     lexicon_.shared_answers(); // the blacklist as the databases hold it now
-    // The dictionary's split of a commit keeps to words of a few characters
-    // it reads under the typed letters; the model knows longer ones.
-    std::string text;
-    for (const std::string &word : context_) {
-        text += word;
-    }
-    return predict::next_words(*model, *successors, predict::tail_words(*model, text), lexicon_.blacklist(), count);
+    // Read as the model splits it: the dictionary's split of a commit keeps
+    // to words of a few characters, and the commit before counts too.
+    return predict::next_words(*model, *successors, predict::tail_words(*model, written_), lexicon_.blacklist(),
+                               count);
 }
 
 // The rest of a longer word continues the last committed word: the model
 // then reads the longer word.
 void Composition::follow(std::string_view text) {
     picks_.clear();
+    predict::extend_tail(written_, text);
     const lm::Model *model = lexicon_.model();
     if (!context_.empty() && model != nullptr && model->find(context_.back() + std::string(text))) {
         context_.back() += text;

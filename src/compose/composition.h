@@ -90,6 +90,9 @@ private:
     // What readings follow: the last kContextWords of the committed and
     // picked words, found once per change, not once per keystroke.
     std::vector<std::string> follows_;
+    // The end of the text committed since the words to follow were last
+    // dropped, which predictions follow across commits.
+    std::string written_;
 };
 
 } // namespace mirvek

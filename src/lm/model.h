@@ -49,9 +49,12 @@ public:
     }
     // The words the model holds a pair (before, word) for, rising by id.
     std::span<const WordId> followers(WordId before) const;
-    // Tells files apart: the header's checksum, which covers every count
-    // and section offset.
-    std::uint32_t identity() const { return header_.checksum; }
+    // Tells vocabularies apart: a checksum of the header and of every word's
+    // text, so it reads them all (about a megabyte for the built model).
+    std::uint32_t identity() const;
+    // Tells files apart cheaply: the header's checksum, which covers every
+    // count and section offset but not the words.
+    std::uint32_t header_checksum() const { return header_.checksum; }
 
     // The state before the first word of a sentence (empty when the model
     // has no <s>).

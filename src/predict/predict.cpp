@@ -64,9 +64,10 @@ std::vector<std::string> next_words(const lm::Model &model, const Successors &su
     return words;
 }
 
+// Longer words than this are rare enough that a prediction loses nothing.
+constexpr std::size_t kLongestWord = 8;
+
 std::vector<std::string> tail_words(const lm::Model &model, std::string_view text) {
-    // Longer words than this are rare enough that a prediction loses nothing.
-    constexpr std::size_t kLongestWord = 8;
     std::vector<std::string> words;
     std::size_t end = text.size();
     while (end > 0 && words.size() < 2) {
@@ -93,6 +94,17 @@ std::vector<std::string> tail_words(const lm::Model &model, std::string_view tex
         end = begin;
     }
     return words;
+}
+
+void extend_tail(std::string &tail, std::string_view text) {
+    tail += text;
+    std::size_t begin = tail.size();
+    for (std::size_t chars = 0; begin > 0 && chars < 2 * kLongestWord; ++chars) {
+        do {
+            --begin;
+        } while (begin > 0 && (static_cast<unsigned char>(tail[begin]) & 0xC0) == 0x80);
+    }
+    tail.erase(0, begin);
 }
 
 } // namespace mirvek::predict

@@ -27,5 +27,8 @@ std::vector<std::string> next_words(const lm::Model &model, const Successors &su
 // most two, each the longest model word ending where the next begins. A
 // text that ends in no model word gives its last character alone.
 std::vector<std::string> tail_words(const lm::Model &model, std::string_view text);
+// Appends `text` to `tail`, the end of what was written, keeping no more of
+// it than tail_words reads.
+void extend_tail(std::string &tail, std::string_view text);
 
 } // namespace mirvek::predict

@@ -154,8 +154,8 @@ const Successors *SuccessorsBeside::get(const lm::Model *model) {
     if (model == nullptr || path_.empty()) {
         return nullptr;
     }
-    if (tried_for_ != model->identity()) {
-        tried_for_ = model->identity();
+    if (tried_for_ != model->header_checksum()) {
+        tried_for_ = model->header_checksum();
         successors_.reset();
         // No file beside the dictionary (a user's own, a test's) just means
         // no predictions; only a file that is there but unusable is noted.

@@ -46,7 +46,9 @@ public:
     // The file's bytes for `model`; the same model always gives the same bytes.
     static std::string build(const lm::Model &model, const SuccessorLimits &limits = {});
     // Reads and checks a file, or bytes, made for `model`: a file made from
-    // another model, cut short or with rows out of order is refused.
+    // a model of other words, cut short or with rows out of order is
+    // refused. Lists made from the same words with other probabilities are
+    // taken: the ranking is the model's own at every prediction.
     static Result<Successors> open(const std::string &path, const lm::Model &model);
     static Result<Successors> from_bytes(std::string_view bytes, const lm::Model &model);
 
@@ -79,7 +81,7 @@ public:
 
 private:
     std::string path_;
-    std::optional<std::uint32_t> tried_for_; // the identity of the model last read for
+    std::optional<std::uint32_t> tried_for_; // the header checksum of the model last read for
     std::optional<Successors> successors_;
 };
 

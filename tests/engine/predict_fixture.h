@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "fixture.h"
 #include "lm/build.h"
 #include "lm/model.h"
 #include "predict/successors.h"
@@ -33,5 +34,15 @@ inline void write_prediction_model(const std::filesystem::path &dict_dir, const 
     std::ofstream(dict_dir / "ciku.predict", std::ios::binary)
         << predict::Successors::build(lm::Model::from_bytes(bytes).value());
 }
+
+// A handle loaded on the test dictionary with that model and its lists.
+class PredictionFixture : public LoadedFixture {
+protected:
+    void SetUp() override {
+        DictFixture::SetUp();
+        write_prediction_model(dict_dir(), context_model());
+        LoadedFixture::reload();
+    }
+};
 
 } // namespace mirvek::test

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
 #include "predict_fixture.h"
 
 namespace mirvek::test {
@@ -50,15 +49,16 @@ TEST(Successors, ListsAreBestFirstDeterministicSmallAndBoundToTheirModel) {
     // 中国 (2), 我们 and 中国人 (1 each), 3 common words, 1 longer word.
     EXPECT_EQ(bytes.size(), sizeof(predict::Successors::Header) + 4 * (2 * model.words() + 2) + 4 * (4 + 3 + 1));
 
+    // Words of the same lengths: only the words themselves tell the models apart.
     lm::NGrams other = context_model();
-    other.bigrams[0].prob = -0.3f;
+    other.words[6] = "你们";
     const lm::Model other_model = model_of(other);
     const struct {
         const char *what;
         std::string bytes;
         const lm::Model &model;
     } refused[] = {
-        {"another model", bytes, other_model},
+        {"a model of other words", bytes, other_model},
         {"cut short", bytes.substr(0, bytes.size() - 4), model},
         {"only a header", bytes.substr(0, sizeof(predict::Successors::Header)), model},
         {"empty", "", model},
@@ -70,22 +70,17 @@ TEST(Successors, ListsAreBestFirstDeterministicSmallAndBoundToTheirModel) {
     }
 }
 
-class Prediction : public DictFixture {
+class Prediction : public PredictionFixture {
 protected:
     void SetUp() override {
-        DictFixture::SetUp();
-        write_prediction_model(dict_dir(), context_model());
-        handle_ = mirvek_ime_load(dict_path().c_str(), 0);
-        ASSERT_NE(handle_, nullptr);
+        PredictionFixture::SetUp();
         composition_ = mirvek_ime_composition_new(handle_);
     }
-    void TearDown() override { mirvek_ime_free(handle_); }
 
     std::vector<std::string> predict(std::int32_t count = 5) {
         return words_of(take(mirvek_ime_composition_predict(composition_, count)));
     }
 
-    mirvek_ime *handle_ = nullptr;
     mirvek_ime_composition *composition_ = nullptr;
 };
 
@@ -133,9 +128,9 @@ TEST_F(Prediction, NothingToFollowOrNothingToPredictWithAnswersEmpty) {
     EXPECT_EQ(take(mirvek_ime_predict(handle_, nullptr, 5)), std::nullopt);
     mirvek_ime_composition_follow(composition_, nullptr);
     mirvek_ime_composition_follow(nullptr, "人民");
-    // Lists made from another model, or none at all, predict nothing.
+    // Lists made from a model of other words, or none at all, predict nothing.
     lm::NGrams other = context_model();
-    other.bigrams[0].prob = -0.3f;
+    other.words[6] = "你们";
     std::ofstream(dict_dir() / "ciku.predict", std::ios::binary | std::ios::trunc)
         << predict::Successors::build(model_of(other));
     for (const bool present : {true, false}) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "../engine/fixture.h"
 #include "../engine/predict_fixture.h"
 #include "frontend/composer.h"
 #include "frontend/linked_api.h"
@@ -18,13 +17,10 @@ using frontend::Key;
 Key character(char32_t c) { return {Key::Kind::Character, c}; }
 Key key(Key::Kind kind) { return {kind, 0}; }
 
-class ComposerPrediction : public LoadedFixture {
+class ComposerPrediction : public PredictionFixture {
 protected:
     void SetUp() override {
-        DictFixture::SetUp();
-        write_prediction_model(dict_dir(), context_model());
-        handle_ = mirvek_ime_load(dict_path().c_str(), 0);
-        ASSERT_NE(handle_, nullptr);
+        PredictionFixture::SetUp();
         engine_ = frontend::Engine(frontend::linkedApi(), handle_);
     }
 
