@@ -396,16 +396,9 @@ void Composition::reset() {
 }
 
 std::vector<std::string> Composition::predict(std::size_t count) {
-    const lm::Model *model = lexicon_.model();
-    const predict::Successors *successors = lexicon_.successors();
-    if (model == nullptr || successors == nullptr) {
-        return {};
-    }
-    lexicon_.shared_answers(); // the blacklist as the databases hold it now
     // Read as the model splits it: the dictionary's split of a commit keeps
     // to words of a few characters, and the commit before counts too.
-    return predict::next_words(*model, *successors, predict::tail_words(*model, written_), lexicon_.blacklist(),
-                               count);
+    return predict::after_text(lexicon_, written_, count);
 }
 
 // The rest of a longer word continues the last committed word: the model

@@ -54,15 +54,7 @@ MIRVEK_IME_API char *mirvek_ime_predict(mirvek_ime *handle, const char *context,
         if (!text) {
             return missing<char *>(handle, "context", nullptr);
         }
-        Lexicon &words = lexicon(handle);
-        const lm::Model *model = words.model();
-        const predict::Successors *successors = words.successors();
-        if (model == nullptr || successors == nullptr) {
-            return empty_array();
-        }
-        words.shared_answers(); // the blacklist as the databases hold it now
-        return predictions_result(predict::next_words(*model, *successors, predict::tail_words(*model, *text),
-                                                      words.blacklist(), prediction_count(count)));
+        return predictions_result(predict::after_text(lexicon(handle), *text, prediction_count(count)));
     });
 }
 

@@ -174,7 +174,7 @@ MIRVEK_IME_API void mirvek_ime_composition_reset(mirvek_ime_composition *composi
  * The words committed last are followed by the language model's likely next
  * words (lists made with the dictionary, <stem>.predict beside <stem>.lm),
  * the words likely after anything, and the rest of the dictionary's longer
- * words that begin with the last committed word (共和国 after 中华人民), all
+ * words that begin with the last committed word (主义 after 共产), all
  * ranked by the model after the last two committed words. Answers
  * [{"word":"..."}...], best first, at most `count` (clamped to 0..64) texts,
  * each once, none blacklisted (nor the rest of a blacklisted word). Texts

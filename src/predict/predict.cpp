@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "lexicon/lexicon.h"
+
 namespace mirvek::predict {
 
 namespace {
@@ -62,6 +64,16 @@ std::vector<std::string> next_words(const lm::Model &model, const Successors &su
         }
     }
     return words;
+}
+
+std::vector<std::string> after_text(Lexicon &lexicon, std::string_view text, std::size_t count) {
+    const lm::Model *model = lexicon.model();
+    const Successors *successors = lexicon.successors();
+    if (model == nullptr || successors == nullptr) {
+        return {};
+    }
+    lexicon.shared_answers(); // the blacklist as the databases hold it now
+    return next_words(*model, *successors, tail_words(*model, text), lexicon.blacklist(), count);
 }
 
 // Longer words than this are rare enough that a prediction loses nothing.

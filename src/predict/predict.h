@@ -2,7 +2,7 @@
 // Prediction after a commit: the words likely to come next after the words
 // committed last, from the model's pairs (the successors file), the words
 // likely after anything, and the longer dictionary words that go on from
-// the last committed word (offered as their rest: 共和国 after 中华人民),
+// the last committed word (offered as their rest: 主义 after 共产),
 // ranked by the model in the committed context.
 #include <cstddef>
 #include <span>
@@ -14,6 +14,10 @@
 #include "lm/model.h"
 #include "predict/successors.h"
 
+namespace mirvek {
+class Lexicon;
+}
+
 namespace mirvek::predict {
 
 // The best `count` texts after `context` (the words committed last, the
@@ -22,6 +26,11 @@ namespace mirvek::predict {
 std::vector<std::string> next_words(const lm::Model &model, const Successors &successors,
                                     std::span<const std::string> context,
                                     const std::unordered_set<std::string> &blacklist, std::size_t count);
+
+// next_words after the end of `text` (tail_words), with the lexicon's
+// model, lists and blacklist as the databases hold it now; none without a
+// model or its lists.
+std::vector<std::string> after_text(Lexicon &lexicon, std::string_view text, std::size_t count);
 
 // The last words of `text` as the model knows them, the nearest last: at
 // most two, each the longest model word ending where the next begins. A

@@ -90,8 +90,11 @@ TEST_F(Prediction, TheModelsLikelyNextWordLeadsInTheCommittedContext) {
     // written.
     EXPECT_EQ(predict(), (std::vector<std::string>{"人民", "的", "发展", "人", "中国"}));
     EXPECT_EQ(predict(2), (std::vector<std::string>{"人民", "的"}));
-    // The word before counts too.
+    // The word before counts too, in the same commit or the one before.
     mirvek_ime_composition_commit(composition_, "womenzhongguo", "我们中国", 0);
+    EXPECT_EQ(first(predict(), 3), (std::vector<std::string>{"发展", "人民", "的"}));
+    mirvek_ime_composition_commit(composition_, "women", "我们", 0);
+    mirvek_ime_composition_commit(composition_, "zhongguo", "中国", 0);
     EXPECT_EQ(first(predict(), 3), (std::vector<std::string>{"发展", "人民", "的"}));
     // A text that was written predicts the same from its last words.
     EXPECT_EQ(first(words_of(take(mirvek_ime_predict(handle_, "我们中国", 5))), 3),
@@ -105,8 +108,11 @@ TEST_F(Prediction, APickedPredictionIsFollowed) {
     EXPECT_EQ(first(predict(), 1), (std::vector<std::string>{"北京"}));
     mirvek_ime_composition_follow(composition_, "北京");
     EXPECT_EQ(first(predict(), 1), (std::vector<std::string>{"的"}));
-    // Letters committed as typed end the text a prediction follows.
+    // Letters committed as typed, or a reset, end the text a prediction follows.
     mirvek_ime_composition_commit(composition_, "abc", nullptr, 0);
+    EXPECT_EQ(predict(), std::vector<std::string>{});
+    mirvek_ime_composition_commit(composition_, "zhongguo", "中国", 0);
+    mirvek_ime_composition_reset(composition_);
     EXPECT_EQ(predict(), std::vector<std::string>{});
 }
 
