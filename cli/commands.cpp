@@ -120,6 +120,10 @@ int compose(mirvek_ime *e, const Args &a) {
     return print_rows(take(compose(e, a.text.c_str())), a, {"word", "len", "kind"});
 }
 
+int predict(mirvek_ime *e, const Args &a) {
+    return print_rows(take(mirvek_ime_predict(e, a.text.c_str(), static_cast<std::int32_t>(a.count))), a, {"word"});
+}
+
 int t9(mirvek_ime *e, const Args &a) {
     return print_rows(take(mirvek_ime_query_t9(e, a.text.c_str())), a, kCandidateColumns);
 }

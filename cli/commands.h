@@ -40,6 +40,7 @@ int fail(const std::string &message);
 
 int query(mirvek_ime *e, const Args &a);
 int compose(mirvek_ime *e, const Args &a);
+int predict(mirvek_ime *e, const Args &a);
 int t9(mirvek_ime *e, const Args &a);
 int wubi(mirvek_ime *e, const Args &a);
 int decode(mirvek_ime *e, const Args &a);

@@ -171,6 +171,9 @@ int main(int argc, char **argv) {
     decode->add_option("-n,--count", args.count, "How many readings")->capture_default_str()->check(in_range(1));
     command(app, "compose", "Candidates for the whole input, then for its leading parts", chosen, args, cmd::compose)
         ->add_option("pinyin", args.text, "Typed letters, apostrophes separating syllables")->required();
+    auto *predict = command(app, "predict", "The words likely to follow a text", chosen, args, cmd::predict);
+    predict->add_option("text", args.text, "Text written so far")->required();
+    predict->add_option("-n,--count", args.count, "How many words")->capture_default_str()->check(in_range(1));
     command(app, "t9", "Candidates for telephone-keypad digits", chosen, args, cmd::t9)
         ->add_option("digits", args.text, "Keypad digits 2-9")->required();
     command(app, "wubi", "Candidates for a Wubi 86 code", chosen, args, cmd::wubi)

@@ -33,7 +33,7 @@ std::string text_line(const Composer &composer) {
 // syllables "我想hui'jia  1.回家 ...".
 std::string panel_line(const frontend::Composer &composer) {
     std::string line = composer.notice().empty() ? composer.preedit() : composer.notice();
-    if (!composer.composing()) {
+    if (!composer.composing() && !composer.predicting()) {
         return line;
     }
     line += " ";

@@ -352,7 +352,7 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
         }
         panel.setPreedit(text);
     }
-    if (c.composing()) {
+    if (c.composing() || c.predicting()) {
         auto list = std::make_unique<fcitx::CommonCandidateList>();
         list->setPageSize(static_cast<int>(c.pageSize()));
         const auto &candidates = c.candidates();
@@ -374,7 +374,7 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
             if (!candidates.empty()) {
                 list->setGlobalCursorIndex(static_cast<int>(c.page() * c.pageSize()));
             }
-            if (inputContext->capabilityFlags().test(
+            if (c.composing() && inputContext->capabilityFlags().test(
                     fcitx::CapabilityFlag::Preedit)) {
                 const std::string best = c.bestText();
                 fcitx::Text inlineText(best, fcitx::TextFormatFlag::Underline);

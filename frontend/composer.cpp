@@ -113,6 +113,12 @@ Outcome Composer::press(const Key &key) {
         notice_.clear();
         outcome_.changed = true;
     }
+    if (predicting_) {
+        if (const Verdict verdict = predictionKey(key); verdict != Verdict::NotMine) {
+            outcome_.consumed = verdict == Verdict::Consumed;
+            return outcome_;
+        }
+    }
     const When state = composing() ? When::Composing : When::Idle;
     for (const Rule &rule : kRules) {
         if ((rule.when != When::Always && rule.when != state) || !rule.matches(key)) {
@@ -485,6 +491,9 @@ void Composer::listComposition() {
 }
 
 bool Composer::choose(std::size_t index) {
+    if (predicting_) {
+        return choosePrediction(index);
+    }
     if (candidates_.empty()) {
         if (composing()) {
             commitTyped();
@@ -525,6 +534,10 @@ void Composer::commitChoice(const Choice &choice) {
         composition_.commit(composed(), taught ? std::optional(choice.word) : std::nullopt, learning_);
     }
     clear();
+    // Predictions follow the pinyin composition's committed words.
+    if (!choice.asTyped && method_ == Method::Pinyin) {
+        predict();
+    }
 }
 
 // The picked words and the letters as typed.
@@ -543,6 +556,11 @@ void Composer::commitBest() {
     } else {
         choose(first);
     }
+    // The key that ended the composition goes on to the application: no
+    // prediction stays over it.
+    if (predicting_) {
+        clear();
+    }
 }
 
 // Without whole-input composing the quotation marks start over with every
@@ -552,6 +570,7 @@ void Composer::clear() {
     letters_.clear();
     reading_ = {};
     justPicked_ = false;
+    predicting_ = false;
     candidates_.clear();
     page_ = 0;
     outcome_.changed = true;

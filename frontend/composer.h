@@ -64,6 +64,9 @@ struct Options {
     // word (以词定字); the key types itself when nothing is composed.
     std::u32string firstCharacterKeys = U"[";
     std::u32string lastCharacterKeys = U"]";
+    // After a commit the words likely to come next are offered, this many.
+    bool prediction = false;
+    std::size_t predictionSize = 10;
 };
 
 // What a key did.
@@ -114,6 +117,9 @@ public:
     // text and the labelled candidate panel come with it.
     bool composesWholeInput() const { return engine_.canCompose() && method_ != Method::Wubi; }
     bool composing() const { return !letters_.empty() || !picks_.empty(); }
+    // Whether the candidates are the words predicted after the last commit:
+    // nothing is composed, a digit commits one (frontend/prediction.cpp).
+    bool predicting() const { return predicting_; }
     // The picked words followed by the remaining letters, split into
     // syllables when they read as pinyin: "我想hui'jia".
     std::string preedit() const;
@@ -182,6 +188,9 @@ private:
     // What the engine composes for the letters: they themselves, or in
     // shuangpin the pinyin they read as.
     std::string composed() const;
+    void predict();
+    Verdict predictionKey(const Key &key);
+    bool choosePrediction(std::size_t index);
 
     const Engine &engine_;
     FieldComposition composition_;
@@ -192,6 +201,7 @@ private:
     std::string letters_; // typed after the last pick
     ShuangpinReading reading_; // of letters_, in shuangpin
     bool justPicked_ = false;
+    bool predicting_ = false;
     std::vector<Choice> candidates_;
     std::size_t page_ = 0;
     std::string notice_;

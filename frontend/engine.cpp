@@ -58,6 +58,8 @@ EngineApi bindByName(const std::function<void *(const char *)> &symbol) {
     bind(symbol, "mirvek_ime_set_custom_phrases", api.setCustomPhrases);
     bind(symbol, "mirvek_ime_custom_phrases", api.customPhrases);
     bind(symbol, "mirvek_ime_pinyin_for", api.pinyinFor);
+    bind(symbol, "mirvek_ime_composition_predict", api.compositionPredict);
+    bind(symbol, "mirvek_ime_composition_follow", api.compositionFollow);
     return api;
 }
 
@@ -219,6 +221,25 @@ void FieldComposition::commit(const std::string &key, const std::optional<std::s
 void FieldComposition::reset() {
     if (mirvek_ime_composition *composition = get()) {
         engine_.api_.compositionReset(composition);
+    }
+}
+
+std::vector<std::string> FieldComposition::predict(std::size_t count) {
+    mirvek_ime_composition *composition = engine_.api_.compositionPredict ? get() : nullptr;
+    if (!composition) {
+        return {};
+    }
+    std::vector<std::string> words;
+    const auto json = engine_.take(engine_.api_.compositionPredict(composition, static_cast<int32_t>(count)));
+    for (auto &candidate : readCandidates(json, 0)) {
+        words.push_back(std::move(candidate.word));
+    }
+    return words;
+}
+
+void FieldComposition::follow(const std::string &word) {
+    if (mirvek_ime_composition *composition = engine_.api_.compositionFollow ? get() : nullptr) {
+        engine_.api_.compositionFollow(composition, word.c_str());
     }
 }
 

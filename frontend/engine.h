@@ -59,6 +59,9 @@ struct EngineApi {
     decltype(&mirvek_ime_set_custom_phrases) setCustomPhrases = nullptr;
     decltype(&mirvek_ime_custom_phrases) customPhrases = nullptr;
     decltype(&mirvek_ime_pinyin_for) pinyinFor = nullptr;
+    // Prediction after a commit: optional, absent from older libraries.
+    decltype(&mirvek_ime_composition_predict) compositionPredict = nullptr;
+    decltype(&mirvek_ime_composition_follow) compositionFollow = nullptr;
 
     // Without these five nothing can be typed.
     bool hasRequired() const {
@@ -168,6 +171,11 @@ public:
     // No word: the letters were committed as typed.
     void commit(const std::string &key, const std::optional<std::string> &word, bool learn);
     void reset();
+    // The words likely to follow the committed ones, best first; none when
+    // the engine cannot predict.
+    std::vector<std::string> predict(std::size_t count);
+    // A predicted word was committed.
+    void follow(const std::string &word);
 
 private:
     // Null when the engine has no compositions.

@@ -48,6 +48,8 @@ inline EngineApi linkedApi() {
         .setCustomPhrases = mirvek_ime_set_custom_phrases,
         .customPhrases = mirvek_ime_custom_phrases,
         .pinyinFor = mirvek_ime_pinyin_for,
+        .compositionPredict = mirvek_ime_composition_predict,
+        .compositionFollow = mirvek_ime_composition_follow,
     };
 }
 

@@ -147,6 +147,8 @@ frontend::Options composerOptions(const MirvekConfig &config) {
     options.showPinyin = *config.showPinyin;
     options.firstCharacterKeys = keyCharacters(*config.firstCharacterHotkey);
     options.lastCharacterKeys = keyCharacters(*config.lastCharacterHotkey);
+    options.prediction = *config.prediction;
+    options.predictionSize = static_cast<std::size_t>(*config.predictionSize);
     return options;
 }
 

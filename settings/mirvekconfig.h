@@ -92,6 +92,8 @@ FCITX_CONFIGURATION(
                                              _("Commit the last character of the highlighted word"),
                                              {fcitx::Key("bracketright")},
                                              fcitx::KeyListConstrain({fcitx::KeyConstrainFlag::AllowModifierLess})};
+    fcitx::Option<bool> prediction{this, "Prediction", _("Predict the next word after a commit"), false};
+    fcitx::Option<int, fcitx::IntConstrain> predictionSize{this, "PredictionSize", _("Predicted words"), 10, {1, 20}};
     fcitx::Option<FuzzyConfig> fuzzy{this, "Fuzzy", _("Fuzzy pinyin")};
     fcitx::OptionWithAnnotation<ShuangpinScheme, ShuangpinSchemeI18NAnnotation> shuangpinScheme{
         this, "ShuangpinScheme", _("Shuangpin scheme"), ShuangpinScheme::Ziranma};

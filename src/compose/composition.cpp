@@ -7,6 +7,7 @@
 #include "history/history_bonus.h"
 #include "lang/lang.h"
 #include "lattice/model_scorer.h"
+#include "predict/predict.h"
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -391,6 +392,9 @@ void Composition::commit(std::string_view key, std::optional<std::string_view> w
     if (word) {
         context_ = std::move(words);
         keep_last(context_, kContextWords);
+        predict::extend_tail(written_, text);
+    } else {
+        written_.clear();
     }
     follow_anew();
 }
@@ -407,6 +411,28 @@ void Composition::teach(std::string_view key, std::string_view word) {
 void Composition::reset() {
     picks_.clear();
     context_.clear();
+    written_.clear();
+    follow_anew();
+}
+
+std::vector<std::string> Composition::predict(std::size_t count) {
+    // Read as the model splits it: the dictionary's split of a commit keeps
+    // to words of a few characters, and the commit before counts too.
+    return predict::after_text(lexicon_, written_, count);
+}
+
+// The rest of a longer word continues the last committed word: the model
+// then reads the longer word.
+void Composition::follow(std::string_view text) {
+    picks_.clear();
+    predict::extend_tail(written_, text);
+    const lm::Model *model = lexicon_.model();
+    if (!context_.empty() && model != nullptr && model->find(context_.back() + std::string(text))) {
+        context_.back() += text;
+    } else {
+        context_.emplace_back(text);
+        keep_last(context_, kContextWords);
+    }
     follow_anew();
 }
 

@@ -60,6 +60,11 @@ public:
     void commit(std::string_view key, std::optional<std::string_view> word, bool learn);
     // Forgets the picks and the committed words: the field changed under us.
     void reset();
+    // The words most likely to follow the committed ones, best first: what
+    // the user may pick next without typing (predict/predict.h).
+    std::vector<std::string> predict(std::size_t count);
+    // `text`, a predicted word, was committed after the committed words.
+    void follow(std::string_view text);
 
 private:
     struct Pick {
@@ -86,6 +91,9 @@ private:
     // What readings follow: the last kContextWords of the committed and
     // picked words, found once per change, not once per keystroke.
     std::vector<std::string> follows_;
+    // The end of the text committed since the words to follow were last
+    // dropped, which predictions follow across commits.
+    std::string written_;
 };
 
 } // namespace mirvek

@@ -169,6 +169,31 @@ MIRVEK_IME_API void mirvek_ime_composition_commit(mirvek_ime_composition *compos
  * cursor moved, or text other than a reading was typed. */
 MIRVEK_IME_API void mirvek_ime_composition_reset(mirvek_ime_composition *composition);
 
+/* Prediction after a commit: the words likely to be typed next.
+ *
+ * The words committed last are followed by the language model's likely next
+ * words (lists made with the dictionary, <stem>.predict beside <stem>.lm),
+ * the words likely after anything, and the rest of the dictionary's longer
+ * words that begin with the last committed word (主义 after 共产), all
+ * ranked by the model after the last two committed words. Answers
+ * [{"word":"..."}...], best first, at most `count` (clamped to 0..64) texts,
+ * each once, none blacklisted (nor the rest of a blacklisted word). Texts
+ * are simplified, as candidates are: convert on commit. "[]" without
+ * committed words, without a model or its prediction lists; null for a null
+ * composition. The lists are read on the first prediction; one costs a few
+ * model lookups per listed word. */
+MIRVEK_IME_API char *mirvek_ime_composition_predict(mirvek_ime_composition *composition, int32_t count);
+/* The user committed `word`, a predicted text, with nothing typed: the next
+ * reading and prediction follow it, after the words committed before (the
+ * rest of a longer word is read as that word). Nothing is learned. Ignored
+ * when `word` is missing or empty. */
+MIRVEK_IME_API void mirvek_ime_composition_follow(mirvek_ime_composition *composition, const char *word);
+/* mirvek_ime_composition_predict after the end of `context`, a text that was
+ * written: its last two words are taken as the model splits them (the
+ * longest word ending at the end, then the one before). "[]" for an empty
+ * context; null for a null handle or missing context. */
+MIRVEK_IME_API char *mirvek_ime_predict(mirvek_ime *handle, const char *context, int32_t count);
+
 /* Teaches `word` under the typed `key`, unless the word is blacklisted;
  * failures are ignored. */
 MIRVEK_IME_API void mirvek_ime_learn(mirvek_ime *handle, const char *key, const char *word);

@@ -34,6 +34,7 @@ Result<std::unique_ptr<Lexicon>> Lexicon::create(const std::string &main_path) {
     std::unique_ptr<Lexicon> lexicon(new Lexicon(std::move(store.value())));
     lexicon->load_fuzzy_rules(main_path);
     lexicon->set_language_model(lm::open_beside(main_path));
+    lexicon->successors_ = predict::SuccessorsBeside(main_path);
     return lexicon;
 }
 

@@ -17,6 +17,7 @@
 #include "lexicon/candidates.h"
 #include "lexicon/shared_answers.h"
 #include "lm/model.h"
+#include "predict/successors.h"
 #include "syllable/syllables.h"
 #include "util/result.h"
 
@@ -135,6 +136,9 @@ public:
     const lm::Model *model() const { return language_model ? &*language_model : nullptr; }
     // Replaces the model; the answers found with the old one are dropped.
     void set_language_model(std::optional<lm::Model> model);
+    // The model's prediction lists beside the dictionary, read on first use;
+    // null when there are none.
+    const predict::Successors *successors() { return successors_.get(model()); }
 
     // The answers compositions share, first checked against the databases:
     // call once per keystroke, inside the snapshot the keystroke reads.
@@ -164,6 +168,7 @@ private:
     std::vector<std::string> fuzzy_rules;
     CikuDb db;
     std::optional<lm::Model> language_model;  // absent: sentences are scored by word weights alone
+    predict::SuccessorsBeside successors_;
     // Whether the dictionary knows the last typed letters, as the query
     // found it, so the classification asked for right after needs no lookup
     // of its own. Valid while the main dictionary's data version is unchanged.

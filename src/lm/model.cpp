@@ -184,6 +184,19 @@ std::optional<WordId> Model::find(std::string_view text) const {
     return std::nullopt;
 }
 
+std::uint32_t Model::identity() const {
+    const auto *strings = section<unsigned char>(format::kStrings);
+    return format::fnv1a(strings, header_.string_bytes) ^ header_.checksum;
+}
+
+std::span<const WordId> Model::followers(WordId before) const {
+    if (before >= header_.words) {
+        return {};
+    }
+    const auto [begin, end] = clamped(section<std::uint32_t>(format::kBigramBegin), before, header_.bigrams);
+    return {section<std::uint32_t>(format::kBigramWords) + begin, end - begin};
+}
+
 std::optional<std::uint32_t> Model::bigram(WordId before, WordId word) const {
     if (before >= header_.words) {
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,18 @@ public:
     std::uint32_t bigrams() const { return header_.bigrams; }
     std::uint32_t trigrams() const { return header_.trigrams; }
     WordId unknown() const { return header_.unknown; }
+    // Whether `id` is one of <unk>, <s> and </s>, which are never typed.
+    bool is_marker(WordId id) const {
+        return id == header_.unknown || id == header_.sentence_begin || id == header_.sentence_end;
+    }
+    // The words the model holds a pair (before, word) for, rising by id.
+    std::span<const WordId> followers(WordId before) const;
+    // Tells vocabularies apart: a checksum of the header and of every word's
+    // text, so it reads them all (about a megabyte for the built model).
+    std::uint32_t identity() const;
+    // Tells files apart cheaply: the header's checksum, which covers every
+    // count and section offset but not the words.
+    std::uint32_t header_checksum() const { return header_.checksum; }
 
     // The state before the first word of a sentence (empty when the model
     // has no <s>).

@@ -247,6 +247,7 @@ class Config(Fixture):
         expected = {"PageSize": "5", "SentenceFirst": "True", "Sentences": "2", "ChinesePunctuation": "True",
                     "PunctuationHotkey": "Control+period", "ScriptHotkey": "Control+Shift+F",
                     "ScriptMode": "None", "RemoveCandidateHotkey": "Control+Delete",
+                    "Prediction": "False", "PredictionSize": "10",
                     "Fuzzy/z_zh": "True", "Fuzzy/s_sh": "True", "Fuzzy/l_n": "False", "Fuzzy/k_g": "False"}
         self.assertEqual({name: shown[name] for name in expected}, expected)
         self.assertEqual(len([name for name in shown if name.startswith("Fuzzy/")]), 14)
@@ -271,7 +272,7 @@ class Config(Fixture):
             saved = f.read()
         rejected = [("PageSize", "11"), ("PageSize", "2"), ("PageSize", "5x"), ("SentenceFirst", "maybe"), ("Sentences", "4"),
                     ("ScriptHotkey", "Control+Nonsense"), ("ScriptMode", "traditional"), ("Fuzzy/zz_z", "True"),
-                    ("Nothing", "1")]
+                    ("PredictionSize", "0"), ("PredictionSize", "21"), ("Nothing", "1")]
         for name, value in rejected:
             with self.subTest(name=name, value=value):
                 self.assertIn(name, self.fails("config", "set", name, value))
