@@ -63,7 +63,7 @@ Status CikuDb::forget_user_sentences(std::string_view word) const {
     if (!stmt->bind(1, sep) || !stmt->bind(2, word)) {
         return Failure{stmt->message()};
     }
-    std::vector<std::int64_t> holding;
+    std::string holding; // their seqs, as a JSON array for one DELETE
     for (;;) {
         const db::Statement::Step step = stmt->step();
         if (step == db::Statement::Step::Done) {
@@ -74,15 +74,14 @@ Status CikuDb::forget_user_sentences(std::string_view word) const {
         }
         const auto seq = stmt->integer(0);
         if (const auto text = stmt->text(1); seq && text && sentence_text::holds(*text, word)) {
-            holding.push_back(*seq);
+            holding += (holding.empty() ? "[" : ",") + std::to_string(*seq);
         }
     }
-    for (const std::int64_t seq : holding) {
-        if (Status done = user_->run("DELETE FROM user_sentence WHERE seq=?1", seq); !done) {
-            return done;
-        }
+    if (holding.empty()) {
+        return success();
     }
-    return success();
+    // One statement, one transaction, however many sentences held the word.
+    return user_->run("DELETE FROM user_sentence WHERE seq IN (SELECT value FROM json_each(?1))", holding + "]");
 }
 
 Status CikuDb::clear_user_sentences() const {
