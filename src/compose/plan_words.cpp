@@ -1,5 +1,6 @@
 #include "compose/plan_words.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "util/utf8.h"
@@ -200,6 +201,11 @@ std::vector<Candidate> PlanWords::incomplete_words(std::string_view span, std::s
         auto found = lexicon_.store().query_pinyin_prefix_top(span, limit);
         return found ? std::move(found.value()) : std::vector<Candidate>{};
     }
+    // The words of as many characters as the letters spell syllables, when
+    // the spelling says which abbreviation they have.
+    if (const auto jp = lexicon_.syllable_inventory().abbreviation(span); jp && jp->size() == count) {
+        return or_empty(lexicon_.store().query_phrase_by_key_prefix_jp(span, *jp, limit));
+    }
     std::vector<Candidate> out;
     if (const auto found = lexicon_.store().query_phrase_by_key_prefix(span, kIncompleteSpanRows)) {
         for (const Candidate &c : found.value()) {
@@ -215,14 +221,17 @@ std::vector<Candidate> PlanWords::incomplete_words(std::string_view span, std::s
 // What each character of one syllable's words pays for the reading: the
 // model scores characters, not readings, so a character read as a rare
 // reading of its own (会 as kuai, 的 as di) pays the log of the share of its
-// weight that reading has. A character the user taught under the syllable
-// pays nothing.
+// weight that reading has.
 std::vector<double> PlanWords::reading_costs(const std::vector<Candidate> &words) const {
     std::vector<double> out;
     out.reserve(words.size());
     for (const Candidate &c : words) {
-        const auto found = lexicon_.store().character_weight(c.text);
-        const std::int64_t total = found ? *found : 0;
+        auto [at, added] = answers_.character_weights.try_emplace(c.text, 0);
+        if (added) {
+            const auto found = lexicon_.store().character_weight(c.text);
+            at->second = found ? *found : 0;
+        }
+        const std::int64_t total = at->second;
         out.push_back(c.weight > 0 && c.weight < Lexicon::kTaughtWordWeight && total > c.weight
                           ? kReadingCostWeight * std::log(static_cast<double>(total) / static_cast<double>(c.weight))
                           : 0.0);
@@ -233,20 +242,21 @@ std::vector<double> PlanWords::reading_costs(const std::vector<Candidate> &words
 // The words of one span as `lookup` gives them, with the words the user
 // taught under exactly its letters added, then the best few of what
 // `fuzzy` finds that are not among them; the words of `one_syllable` pay
-// for their readings.
+// for their readings, a word the user taught under the syllable nothing.
 template <class Lookup, class FuzzyLookup>
 const SpanWords &PlanWords::remembered(const std::string &reading, std::string_view span, Lookup &&lookup,
-                            FuzzyLookup &&fuzzy, bool one_syllable) {
+                                       FuzzyLookup &&fuzzy, bool one_syllable) {
     std::string key = reading;
     key.append(1, '\0').append(span);
     if (const SpanWords *found = answers_.spans.find(key)) {
         return *found;
     }
+    const SpanWords &dictionary = dictionary_words(key, lookup, fuzzy, one_syllable);
     const auto &blacklist = lexicon_.blacklist();
     CandidateMap words;
-    for (const Candidate &c : lookup()) {
-        if (!blacklist.count(c.text)) {
-            upsert(words, c.text, c.weight);
+    for (std::size_t i = 0; i < dictionary.exact; ++i) {
+        if (!blacklist.count(dictionary.words[i].text)) {
+            upsert(words, dictionary.words[i].text, dictionary.words[i].weight);
         }
     }
     for (const LearnedWord &taught : lexicon_.store().user_words_for(span)) {
@@ -256,17 +266,45 @@ const SpanWords &PlanWords::remembered(const std::string &reading, std::string_v
     }
     SpanWords entry{sorted_by_weight(words), words.size(), {}};
     if (one_syllable) {
-        entry.reading_costs = reading_costs(entry.words);
-    }
-    for (Candidate &c : fuzzy()) {
-        if (entry.words.size() - entry.exact >= kFuzzySpanWords) {
-            break;
+        const auto begin = dictionary.words.begin();
+        const auto end = begin + static_cast<std::ptrdiff_t>(dictionary.exact);
+        for (const Candidate &c : entry.words) {
+            const auto same = std::find_if(begin, end, [&](const Candidate &d) { return d.text == c.text; });
+            const bool as_found = same != end && same->weight == c.weight;
+            entry.reading_costs.push_back(as_found ? dictionary.reading_costs[same - begin] : 0.0);
         }
-        if (!words.count(c.text) && !blacklist.count(c.text)) {
-            entry.words.push_back(std::move(c));
+    }
+    for (auto c = dictionary.words.begin() + static_cast<std::ptrdiff_t>(dictionary.exact);
+         c != dictionary.words.end() && entry.words.size() - entry.exact < kFuzzySpanWords; ++c) {
+        if (!words.count(c->text) && !blacklist.count(c->text)) {
+            entry.words.push_back(*c);
         }
     }
     return answers_.spans.add(std::move(key), std::move(entry));
+}
+
+// The span's words as the main dictionary alone gives them: `lookup`'s,
+// best first, then all `fuzzy` finds that are not among them.
+template <class Lookup, class FuzzyLookup>
+const SpanWords &PlanWords::dictionary_words(const std::string &key, Lookup &&lookup, FuzzyLookup &&fuzzy,
+                                             bool one_syllable) {
+    if (const SpanWords *found = answers_.dictionary_spans.find(key)) {
+        return *found;
+    }
+    CandidateMap words;
+    for (const Candidate &c : lookup()) {
+        upsert(words, c.text, c.weight);
+    }
+    SpanWords entry{sorted_by_weight(words), words.size(), {}};
+    if (one_syllable) {
+        entry.reading_costs = reading_costs(entry.words);
+    }
+    for (Candidate &c : fuzzy()) {
+        if (!words.count(c.text)) {
+            entry.words.push_back(std::move(c));
+        }
+    }
+    return answers_.dictionary_spans.add(key, std::move(entry));
 }
 
 } // namespace mirvek

@@ -47,6 +47,9 @@ private:
     template <class Lookup, class FuzzyLookup>
     const SpanWords &remembered(const std::string &reading, std::string_view span, Lookup &&lookup,
                                 FuzzyLookup &&fuzzy, bool one_syllable = false);
+    template <class Lookup, class FuzzyLookup>
+    const SpanWords &dictionary_words(const std::string &key, Lookup &&lookup, FuzzyLookup &&fuzzy,
+                                      bool one_syllable);
 
     Lexicon &lexicon_;
     SharedAnswers &answers_;

@@ -11,4 +11,13 @@ struct Candidate {
     bool operator==(const Candidate &) const = default;
 };
 
+// Higher weight first; equal weights by text in ascending byte order, as
+// the dictionary's "ORDER BY weight DESC, value" has it.
+inline bool weight_order(const Candidate &a, const Candidate &b) {
+    if (a.weight != b.weight) {
+        return a.weight > b.weight;
+    }
+    return a.text < b.text;
+}
+
 } // namespace mirvek

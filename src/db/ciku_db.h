@@ -109,6 +109,10 @@ public:
                                                    std::int64_t limit) const;
     Result<Candidates> query_pinyin_prefix_top(std::string_view prefix, std::int64_t limit) const;
     Result<Candidates> query_phrase_by_key_prefix(std::string_view prefix, std::int64_t limit) const;
+    // The same among the words of abbreviation `jp` alone: as many characters
+    // as it has letters, without reading past longer words' rows.
+    Result<Candidates> query_phrase_by_key_prefix_jp(std::string_view prefix, std::string_view jp,
+                                                     std::int64_t limit) const;
     // Words typed as an abbreviated head followed by a full-pinyin tail.
     Result<Candidates> query_phrase_reverse_mixed(std::string_view head, std::string_view tail,
                                                   std::int64_t limit) const;

@@ -1,4 +1,5 @@
 // Read side of the main dictionary: one statement per lookup, rows best first.
+#include <algorithm>
 #include <unordered_set>
 
 #include "db/ciku_db.h"
@@ -139,6 +140,26 @@ Result<Candidates> CikuDb::query_pinyin_prefix_top(std::string_view prefix, std:
 Result<Candidates> CikuDb::query_phrase_by_key_prefix(std::string_view prefix, std::int64_t limit) const {
     return prefix_lookup("SELECT value, weight FROM phrase WHERE key >= ?1 AND key < ?2 ORDER BY weight DESC, value LIMIT ?3",
                          prefix, limit);
+}
+
+Result<Candidates> CikuDb::query_phrase_by_key_prefix_jp(std::string_view prefix, std::string_view jp,
+                                                        std::int64_t limit) const {
+    // +jp: the key's range is narrow, while an abbreviation's rows (zg) run
+    // to thousands. The few rows left are ranked here: SQLite would build a
+    // temporary table to sort them, on every keystroke.
+    auto found = select_candidates(main_, "SELECT value, weight FROM phrase WHERE +jp=?1 AND key >= ?2 AND key < ?3",
+                                   jp, prefix, std::string_view(next_prefix(prefix)));
+    if (found) {
+        Candidates &rows = found.value();
+        const auto kept = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
+        if (rows.size() > kept) {
+            std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end(), weight_order);
+            rows.resize(kept);
+        } else {
+            std::sort(rows.begin(), rows.end(), weight_order);
+        }
+    }
+    return found;
 }
 
 Result<Candidates> CikuDb::query_phrase_reverse_mixed(std::string_view head, std::string_view tail,

@@ -62,8 +62,10 @@ ListedWords CikuDb::listed_among(const std::vector<std::string_view> &words) con
             std::string_view(json));
         return out;
     };
-    return {listed_in("SELECT value FROM word_blacklist WHERE value IN (SELECT value FROM json_each(?1))"),
-            listed_in("SELECT value FROM word_whitelist WHERE value IN (SELECT value FROM json_each(?1))")};
+    // Each word looked up in the list's key, in the words' order: an IN over
+    // json_each would build a temporary table of the words on every keystroke.
+    return {listed_in("SELECT b.value FROM json_each(?1) AS j CROSS JOIN word_blacklist AS b ON b.value = j.value"),
+            listed_in("SELECT w.value FROM json_each(?1) AS j CROSS JOIN word_whitelist AS w ON w.value = j.value")};
 }
 
 std::vector<NameListEntry> CikuDb::read_name_list(NameList list) const {

@@ -13,6 +13,9 @@ Result<Connection> Connection::open(const std::string &path, int flags, bool kee
     }
     if (keep_statements) {
         conn.cache_ = std::make_unique<StatementCache>();
+        // A GLOB or LIKE pattern bound to a kept statement would otherwise make
+        // SQLite compile it again for every new pattern, on every keystroke.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
     }
     return conn;
 }
@@ -26,7 +29,10 @@ Connection::StatementCache::~StatementCache() {
 Result<Statement> Connection::prepare(std::string_view sql) const {
     StatementCache::Entry *cached = nullptr;
     if (cache_) {
-        auto [it, inserted] = cache_->entries.try_emplace(std::string(sql));
+        auto it = cache_->entries.find(sql);
+        if (it == cache_->entries.end()) {
+            it = cache_->entries.emplace(std::string(sql), StatementCache::Entry{}).first;
+        }
         // A statement still in use (a nested lookup with the same text) gets
         // a private copy instead.
         if (!it->second.in_use) {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,12 @@ private:
             sqlite3_stmt *stmt = nullptr;
             bool in_use = false;
         };
-        std::unordered_map<std::string, Entry> entries;
+        // Found by the statement's text without copying it: prepare runs on every lookup.
+        struct TextHash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        };
+        std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> entries;
         ~StatementCache();
     };
     explicit Connection(sqlite3 *db) : db_(db) {}

@@ -32,14 +32,6 @@ inline void upsert(CandidateMap &map, std::string_view text, std::int64_t weight
     }
 }
 
-// Higher weight first; equal weights by text in ascending byte order.
-inline bool weight_order(const Candidate &a, const Candidate &b) {
-    if (a.weight != b.weight) {
-        return a.weight > b.weight;
-    }
-    return a.text < b.text;
-}
-
 // A lookup's rows, or none when it failed.
 inline Candidates or_empty(Result<Candidates> found) { return found ? std::move(found.value()) : Candidates{}; }
 

@@ -63,6 +63,9 @@ void Lexicon::set_language_model(std::optional<lm::Model> model) {
 
 SharedAnswers &Lexicon::shared_answers() {
     if (const CikuDb::DataStamp now = db.data_stamp(); !(now == answers_stamp_)) {
+        if (now.main_version != answers_stamp_.main_version) {
+            answers_.drop_dictionary_answers();
+        }
         answers_stamp_ = now;
         answers_.drop_data_answers();
         ++generation_;

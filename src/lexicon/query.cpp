@@ -280,6 +280,7 @@ std::size_t Lexicon::set_fuzzy_rules(std::string_view names) {
     }
     fuzzy_rules = std::move(rules);
     // Remembered readings were found under the old rules.
+    answers_.dictionary_spans.clear();
     answers_.spans.clear();
     answers_.readings.clear();
     answers_.variants.clear();

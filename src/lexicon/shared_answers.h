@@ -54,6 +54,15 @@ struct LettersReading {
 };
 
 struct SharedAnswers {
+    // Found in the main dictionary alone, under the fuzzy rules: dropped when
+    // its data changes or the rules do, and kept when the user's do, so a
+    // commit costs the next keystrokes no dictionary lookup. A span's words
+    // are as the dictionary gives them: no taught word added, none
+    // blacklisted taken out.
+    RecentAnswers<SpanWords> dictionary_spans;
+    // The sum of each character's weights over its readings.
+    std::unordered_map<std::string, std::int64_t> character_weights;
+
     // Found in the databases, under the fuzzy rules: dropped when either
     // database's data changes or the rules do.
     RecentAnswers<SpanWords> spans;
@@ -75,6 +84,11 @@ struct SharedAnswers {
         readings.clear();
         pairs.reset();
         blacklist.reset();
+    }
+    void drop_dictionary_answers() {
+        dictionary_spans.clear();
+        character_weights.clear();
+        drop_data_answers();
     }
 };
 

@@ -67,16 +67,20 @@ std::vector<Candidate> Lexicon::span_hits(std::string_view input, std::size_t st
 }
 
 std::vector<Candidate> Lexicon::extending_words(std::string_view span, std::size_t syllable_count) const {
-    std::vector<Candidate> out;
-    if (span.size() <= kShortestPrefixSpan) {
-        return out;
+    // Single characters live in the pinyin table, not among the phrases;
+    // and a last syllable no longer one begins with (guo) cannot grow.
+    if (span.size() <= kShortestPrefixSpan || syllable_count < 2) {
+        return {};
     }
-    for (const Candidate &c : or_empty(db.query_phrase_by_key_prefix(span, kSpanPrefixLimit))) {
-        if (utf8::char_count(c.text) == syllable_count) {
-            out.push_back(c);
-        }
+    const auto split = syllables.segment_full(span);
+    if (!split || split->size() != syllable_count || !syllables.has_longer(split->back())) {
+        return {};
     }
-    return out;
+    std::string jp;
+    for (const std::string &syllable : *split) {
+        jp += syllable.front();
+    }
+    return or_empty(db.query_phrase_by_key_prefix_jp(span, jp, kSpanPrefixLimit));
 }
 
 std::vector<Candidate> Lexicon::span_words(std::string_view span, std::optional<std::size_t> syllable_count) const {
@@ -99,7 +103,10 @@ std::vector<Candidate> Lexicon::span_words(std::string_view span, std::optional<
         }
     };
     add(db.query_phrase(span, limit), false);
-    add(db.query_phrase_by_jp(span, limit), false);
+    // No syllable begins with i, u or v, so letters holding one abbreviate nothing.
+    if (span.find_first_of("iuv") == std::string_view::npos) {
+        add(db.query_phrase_by_jp(span, limit), false);
+    }
     // Letters typed as whole syllables are read as they are: a word whose key
     // only begins with them has a longer last syllable (lirun for liru).
     if (!syllable_count && span.size() > kShortestPrefixSpan) {

@@ -102,6 +102,17 @@ bool Syllables::begins_syllable(std::string_view text) const {
     return code && contains(prefix_codes_, *code);
 }
 
+bool Syllables::has_longer(std::string_view text) const {
+    std::string longer(text);
+    longer.push_back('a');
+    for (; longer.back() <= 'z'; ++longer.back()) {
+        if (begins_syllable(longer)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <class Reachable>
 std::size_t Syllables::match_at(std::string_view text, std::size_t pos, Reachable &&reachable) const {
     // The codes of the 1, 2, ... letters from `pos`, as long as they are letters.
@@ -254,6 +265,24 @@ std::optional<Spelling> Syllables::spell(std::string_view letters) const {
         out.text += '\'';
         start = apostrophe + 1;
     }
+}
+
+std::optional<std::string> Syllables::abbreviation(std::string_view letters) const {
+    const auto spelling = spell(letters);
+    if (!spelling) {
+        return std::nullopt;
+    }
+    std::string out;
+    bool starts = true;
+    for (const char c : spelling->text) {
+        if (c == '\'') {
+            starts = true;
+        } else if (starts) {
+            out += c;
+            starts = false;
+        }
+    }
+    return out;
 }
 
 } // namespace mirvek

@@ -40,6 +40,8 @@ public:
     const std::array<std::string_view, kCount> &inventory() const { return sorted_; }
     // Whether some syllable begins with `text` (every syllable begins with "").
     bool begins_syllable(std::string_view text) const;
+    // Whether a longer syllable begins with `text` (guo has none, ru has run).
+    bool has_longer(std::string_view text) const;
     bool is_syllable(std::string_view text) const;
     // A whole syllable or a single initial letter: what mixed input is made of.
     bool is_piece(std::string_view text) const;
@@ -51,6 +53,9 @@ public:
     // syllable may be left incomplete (an initial alone, "zhong'g", "w'x'h'j"),
     // and the fewest syllables win, complete ones before incomplete ones.
     std::optional<Spelling> spell(std::string_view letters) const;
+    // The first letter of each syllable of that spelling (zhong'g: "zg"), as
+    // the dictionary abbreviates words; nothing when it does not spell.
+    std::optional<std::string> abbreviation(std::string_view letters) const;
 
 private:
     // Length of the first (longest) syllable at `pos` whose end satisfies

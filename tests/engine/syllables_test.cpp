@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "fixture.h"
@@ -106,6 +107,32 @@ TEST(Syllables, BeginsSyllableAgreesWithTheInventory) {
     }
     for (const std::string &text : texts) {
         EXPECT_EQ(s.begins_syllable(text), scan(text)) << text;
+    }
+}
+
+// Whether a longer syllable begins with the text decides which spans may
+// read as a longer last syllable; checked against the inventory itself.
+TEST(Syllables, HasLongerAgreesWithTheInventory) {
+    const Syllables s;
+    for (const std::string_view syllable : s.inventory()) {
+        const bool longer = std::any_of(s.inventory().begin(), s.inventory().end(), [&](std::string_view other) {
+            return other.size() > syllable.size() && other.starts_with(syllable);
+        });
+        EXPECT_EQ(s.has_longer(syllable), longer) << syllable;
+    }
+    EXPECT_TRUE(s.has_longer("zh"));
+    EXPECT_FALSE(s.has_longer("q'"));
+}
+
+// The dictionary abbreviates a word by the first letter of each syllable, an
+// incomplete last syllable included.
+TEST(Syllables, AbbreviationOfTheSpelling) {
+    const Syllables s;
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"zhongg", "zg"}, {"nihaozh", "nhz"}, {"xi'an", "xa"}, {"xian", "x"}, {"shix", "sx"}, {"q", "q"},
+        {"iii", std::nullopt}, {"", ""}};
+    for (const auto &[letters, jp] : cases) {
+        EXPECT_EQ(s.abbreviation(letters), jp) << letters;
     }
 }
 
