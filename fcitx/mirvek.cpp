@@ -282,8 +282,9 @@ void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
     instance_->inputContextManager().foreach(
         [this](fcitx::InputContext *ic) {
             auto &c = composer(ic);
-            c.setOptions(entryOptions(ic->propertyFor(&factory_)->entry, options_));
-            // A composition read again under the new settings shows so at once.
+            c.setOptions(
+                entryOptions(ic->propertyFor(&factory_)->entry, options_));
+            // A composition read again under the new settings shows at once.
             if (c.composing()) {
                 show(ic);
             }
