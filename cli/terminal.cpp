@@ -75,6 +75,12 @@ Key escape_sequence(int fd) {
     if (*second == '[' && body == "6~") {
         return Key::of(Key::Kind::PageDown);
     }
+    if (body == "A") { // the arrow keys, in either cursor mode
+        return Key::of(Key::Kind::Up);
+    }
+    if (body == "B") {
+        return Key::of(Key::Kind::Down);
+    }
     if (*second == '[' && body == "3;5~") { // Ctrl+Delete
         return Key::of(Key::Kind::RemoveCandidate);
     }

@@ -82,6 +82,7 @@ frontend::Key translate(const fcitx::KeyEvent &keyEvent,
         {FcitxKey_space, Kind::Space},         {FcitxKey_Return, Kind::Return},
         {FcitxKey_BackSpace, Kind::BackSpace}, {FcitxKey_Escape, Kind::Escape},
         {FcitxKey_Page_Up, Kind::PageUp},      {FcitxKey_Page_Down, Kind::PageDown},
+        {FcitxKey_Up, Kind::Up},               {FcitxKey_Down, Kind::Down},
     };
     for (const auto &entry : named) {
         if (key.check(entry.sym)) {
@@ -239,16 +240,18 @@ void MirvekEngineAddon::setConfig(const fcitx::RawConfig &config) {
     config_.load(config, true);
     // Unwritable, the settings still hold until Fcitx5 stops.
     saveUserFile(config_);
-    applyConfig(*config_.scriptMode != scriptMode);
+    // The scheme first: the compositions in progress are read again in the
+    // one now in force.
     useShuangpinScheme();
+    applyConfig(*config_.scriptMode != scriptMode);
 }
 
 // Also how an edited shuangpin.txt is read again.
 void MirvekEngineAddon::reloadConfig() {
     const ScriptMode scriptMode = *config_.scriptMode;
     readUserFile(config_);
-    applyConfig(*config_.scriptMode != scriptMode);
     useShuangpinScheme();
+    applyConfig(*config_.scriptMode != scriptMode);
 }
 
 void MirvekEngineAddon::useShuangpinScheme() {
@@ -278,8 +281,13 @@ void MirvekEngineAddon::applyConfig(bool scriptModeChanged) {
     options_ = composerOptions(config_);
     instance_->inputContextManager().foreach(
         [this](fcitx::InputContext *ic) {
-            composer(ic).setOptions(
+            auto &c = composer(ic);
+            c.setOptions(
                 entryOptions(ic->propertyFor(&factory_)->entry, options_));
+            // A composition read again under the new settings shows at once.
+            if (c.composing()) {
+                show(ic);
+            }
             return true;
         });
 }

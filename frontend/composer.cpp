@@ -79,10 +79,13 @@ const Composer::Rule Composer::kRules[] = {
     {is<Kind::Space>, When::Composing, &Composer::space},
     {is<Kind::Return>, When::Composing, &Composer::returnKey},
     {isApostrophe, When::Composing, &Composer::apostrophe},
+    {isCharacter, When::Composing, &Composer::wubiPunctuation},
     {isCharacter, When::Composing, &Composer::characterOfWord},
     {isCharacter, When::Idle, &Composer::punctuation},
     {isNextPage, When::Composing, &Composer::nextPage},
     {isPreviousPage, When::Composing, &Composer::previousPage},
+    {is<Kind::Down>, When::Composing, &Composer::wubiNextPage},
+    {is<Kind::Up>, When::Composing, &Composer::wubiPreviousPage},
     {is<Kind::Escape>, When::Composing, &Composer::escape},
     {any, When::Composing, &Composer::otherKey},
 };
@@ -226,7 +229,7 @@ Composer::Verdict Composer::schemeKey(const Key &key) {
 // the next code; a full code with a single candidate needs no choosing.
 Composer::Verdict Composer::wubiLetter(const Key &key) {
     const auto letter = static_cast<char>(key.character);
-    if (wubi::beginsNextCode(letters_, letter)) {
+    if (wubi::beginsNextCode(letters_)) {
         commitBest();
     }
     letters_ += letter;
@@ -235,6 +238,26 @@ Composer::Verdict Composer::wubiLetter(const Key &key) {
         commitChoice(candidates_.front());
     }
     return Verdict::Consumed;
+}
+
+// Punctuation ends a Wubi code with its first candidate, as Fcitx5's table
+// input methods do (的， is typed "r,"); - and = are left to turn the page.
+Composer::Verdict Composer::wubiPunctuation(const Key &key) {
+    if (method_ != Method::Wubi || key.character == '-' || key.character == '=') {
+        return Verdict::NotMine;
+    }
+    commitBest();
+    const Verdict typed = punctuation(key);
+    return typed == Verdict::NotMine ? Verdict::Forward : typed;
+}
+
+// Up and Down page through a Wubi list; in pinyin they end the composition.
+Composer::Verdict Composer::wubiNextPage(const Key &key) {
+    return method_ == Method::Wubi ? nextPage(key) : Verdict::NotMine;
+}
+
+Composer::Verdict Composer::wubiPreviousPage(const Key &key) {
+    return method_ == Method::Wubi ? previousPage(key) : Verdict::NotMine;
 }
 
 // Right after a pick (or with no letters left) the pick is taken back, its

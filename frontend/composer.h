@@ -26,6 +26,8 @@ struct Key {
         Escape,
         PageUp,
         PageDown,
+        Up, // the arrow keys: pages in Wubi, other keys in pinyin
+        Down,
         CycleScript,
         TogglePunctuation,
         RemoveCandidate, // the highlighted one: the first of the page
@@ -162,6 +164,9 @@ private:
     Verdict letter(const Key &key);
     Verdict schemeKey(const Key &key);
     Verdict wubiLetter(const Key &key);
+    Verdict wubiPunctuation(const Key &key);
+    Verdict wubiNextPage(const Key &key);
+    Verdict wubiPreviousPage(const Key &key);
     Verdict backSpace(const Key &key);
     Verdict digit(const Key &key);
     Verdict space(const Key &key);

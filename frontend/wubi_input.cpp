@@ -25,14 +25,25 @@ namespace wubi {
 
 bool isPinyinLookup(const std::string &letters) { return !letters.empty() && letters.front() == kPinyinKey; }
 
-bool isFullCode(const std::string &letters) { return !isPinyinLookup(letters) && letters.size() >= kCodeKeys; }
+namespace {
 
-bool beginsNextCode(const std::string &letters, char letter) {
-    return !letters.empty() && !isPinyinLookup(letters) && (letters.size() >= kCodeKeys || letter == kPinyinKey);
+bool hasWildcard(const std::string &letters) {
+    return !isPinyinLookup(letters) && letters.find(kPinyinKey) != std::string::npos;
+}
+
+} // namespace
+
+bool isFullCode(const std::string &letters) {
+    return !isPinyinLookup(letters) && letters.size() >= kCodeKeys && !hasWildcard(letters);
+}
+
+bool beginsNextCode(const std::string &letters) {
+    return !isPinyinLookup(letters) && letters.size() >= kCodeKeys;
 }
 
 std::vector<Choice> candidates(const Engine &engine, const std::string &letters, std::size_t max) {
     const bool byPinyin = isPinyinLookup(letters);
+    const bool wholeCode = byPinyin || hasWildcard(letters);
     const std::string answer =
         byPinyin ? (letters.size() > 1 ? engine.wubiPinyin(letters.substr(1)) : std::string())
                  : engine.wubiCandidates(letters);
@@ -45,10 +56,8 @@ std::vector<Choice> candidates(const Engine &engine, const std::string &letters,
         if (!seen.insert(found.word).second) {
             continue;
         }
-        // A longer code shows the keys still to type; a pinyin lookup shows
-        // the whole code, which is what the user came to learn.
-        std::string comment = byPinyin ? std::move(found.code)
-                                       : found.code.substr(std::min(found.code.size(), letters.size()));
+        std::string comment = wholeCode ? std::move(found.code)
+                                        : found.code.substr(std::min(found.code.size(), letters.size()));
         choices.push_back({std::move(found.word), letters.size(), false, false, std::move(comment)});
     }
     return choices;
@@ -57,8 +66,15 @@ std::vector<Choice> candidates(const Engine &engine, const std::string &letters,
 void learn(const Engine &engine, const std::string &letters, const std::string &word) {
     if (isPinyinLookup(letters)) {
         engine.learn(letters.substr(1), word);
-    } else {
+    } else if (!hasWildcard(letters)) {
         engine.wubiLearn(letters, word);
+    } else {
+        for (const auto &found : readCodedWords(engine.wubiCandidates(letters))) {
+            if (found.word == word) {
+                engine.wubiLearn(found.code, word);
+                break;
+            }
+        }
     }
 }
 

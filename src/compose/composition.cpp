@@ -111,7 +111,7 @@ private:
 
     void add_taught() {
         if (apostrophes()) {
-            for (LearnedWord &taught : lexicon_.store().user_words_for(input_)) {
+            for (LearnedWord &taught : lexicon_.taught_as_typed(input_)) {
                 list_.add(Kind::Word, input_.size(), taught.value);
             }
         }

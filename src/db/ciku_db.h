@@ -120,6 +120,11 @@ public:
     // Wubi 86 rows whose code begins with `prefix`, the code itself
     // included, heaviest first: key is the code, value the text.
     Result<std::vector<SearchRow>> query_wubi_extending(std::string_view prefix, std::int64_t limit) const;
+    // Wubi 86 rows whose code matches `glob` (the code's keys, ? for any one
+    // key, * after it for any longer code), all beginning with `prefix`:
+    // codes of `length` keys first, then longer ones, each heaviest first.
+    Result<std::vector<SearchRow>> query_wubi_matching(std::string_view prefix, std::string_view glob,
+                                                       std::int64_t length, std::int64_t limit) const;
     // The codes of every single character in the Wubi 86 table.
     Result<std::vector<SearchRow>> wubi_character_codes() const;
     Candidates query_t9(std::string_view digits, std::int64_t limit) const;

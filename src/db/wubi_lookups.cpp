@@ -1,5 +1,6 @@
 // Read side of the Wubi 86 table beyond the exact code: the codes a typed
-// prefix may still become, and the codes of the characters.
+// prefix may still become, the codes a code with unknown keys may be, and
+// the codes of the characters.
 #include "db/ciku_db.h"
 
 namespace mirvek {
@@ -33,6 +34,16 @@ Result<std::vector<SearchRow>> CikuDb::query_wubi_extending(std::string_view pre
                        "SELECT key, value, weight FROM wubi86 WHERE key >= ?1 AND key < ?2 "
                        "ORDER BY weight DESC, key, value LIMIT ?3",
                        prefix, std::string_view(next_prefix(prefix)), limit);
+}
+
+// The prefix range keeps the search on the index; the pattern only sorts
+// out the rows within it.
+Result<std::vector<SearchRow>> CikuDb::query_wubi_matching(std::string_view prefix, std::string_view glob,
+                                                           std::int64_t length, std::int64_t limit) const {
+    return select_rows(main_,
+                       "SELECT key, value, weight FROM wubi86 WHERE key >= ?1 AND key < ?2 AND key GLOB ?3 "
+                       "ORDER BY LENGTH(key) > ?4, weight DESC, key, value LIMIT ?5",
+                       prefix, std::string_view(next_prefix(prefix)), glob, length, limit);
 }
 
 Result<std::vector<SearchRow>> CikuDb::wubi_character_codes() const {

@@ -1,5 +1,6 @@
 // Teaching words and steering candidates with the word blacklist and whitelist.
 #include <algorithm>
+#include <iterator>
 
 #include "lexicon/lexicon.h"
 #include "util/utf8.h"
@@ -14,7 +15,8 @@ constexpr std::size_t kMaxWordChars = 4;
 constexpr std::int64_t kWordCheckLimit = 50;
 } // namespace
 
-void Lexicon::learn(std::string_view key, std::string_view text, std::vector<std::string> words) {
+void Lexicon::learn(std::string_view letters, std::string_view text, std::vector<std::string> words) {
+    const std::string key = learning_key(letters);
     if (words.empty()) {
         words = committed_words(key, text);
     }
@@ -45,8 +47,48 @@ void Lexicon::learn(std::string_view key, std::string_view text, std::vector<std
 
 void Lexicon::teach_word(std::string_view key, std::string_view word) const {
     if (db.listed_among({word}).blacklisted.empty()) {
-        db.queue_user_word(key, word);
+        db.queue_user_word(learning_key(key), word);
     }
+}
+
+std::string Lexicon::learning_key(std::string_view letters) const {
+    // Each stretch between apostrophes once: "'ni''hao'" is ni'hao.
+    std::string key;
+    for (std::size_t start = 0; start < letters.size();) {
+        const std::size_t end = std::min(letters.find('\'', start), letters.size());
+        if (end > start) {
+            if (!key.empty()) {
+                key += '\'';
+            }
+            key += letters.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    // An apostrophe goes when the syllables stay the same without it.
+    const auto spelled = syllables.spell(key);
+    if (!spelled) {
+        return key;
+    }
+    for (std::size_t at = key.find('\''); at != std::string::npos; at = key.find('\'', at)) {
+        std::string without = key;
+        without.erase(at, 1);
+        if (const auto respelled = syllables.spell(without); respelled && respelled->text == spelled->text) {
+            key = std::move(without);
+        } else {
+            ++at;
+        }
+    }
+    return key;
+}
+
+std::vector<LearnedWord> Lexicon::taught_as_typed(std::string_view letters) const {
+    const std::string key = learning_key(letters);
+    std::vector<LearnedWord> words = db.user_words_for(key);
+    if (key != letters) {
+        std::vector<LearnedWord> older = db.user_words_for(letters);
+        words.insert(words.end(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
+    }
+    return words;
 }
 
 UserHistory &Lexicon::user_history() {

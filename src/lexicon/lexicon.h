@@ -92,6 +92,15 @@ public:
     // One word under its letters, without a sentence of its own: a part of
     // a commit.
     void teach_word(std::string_view key, std::string_view word) const;
+    // The key words typed as `letters` are learned under: the letters
+    // without apostrophes, but for those that part the syllables elsewhere
+    // than the letters alone would (xi'an), whichever way they were typed
+    // (shuangpin composes ni'hao).
+    std::string learning_key(std::string_view letters) const;
+    // The words taught under letters typed with apostrophes: under their
+    // learning key, and under the letters as they are, where they were kept
+    // before keys were made one way.
+    std::vector<LearnedWord> taught_as_typed(std::string_view letters) const;
     // The words of a text committed under `key`, as the dictionary splits it
     // along its syllables (fewest words); empty unless every character has a
     // syllable.

@@ -12,11 +12,27 @@ namespace {
 constexpr std::string_view kPickKeyPrefix = "wubi86:";
 constexpr std::size_t kRememberedPrefixKeys = 2;
 
+std::vector<WubiCandidate> without_blacklisted(const CikuDb &db, std::vector<WubiCandidate> candidates) {
+    std::vector<std::string_view> texts;
+    for (const WubiCandidate &c : candidates) {
+        texts.push_back(c.text);
+    }
+    const ListedWords listed = db.listed_among(texts);
+    std::erase_if(candidates, [&](const WubiCandidate &c) { return listed.blacklisted.count(c.text) != 0; });
+    return candidates;
+}
+
 } // namespace
 
 bool WubiTyping::is_code(std::string_view code) {
     return !code.empty() && code.size() <= kMaxCodeLength &&
            std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'y'; });
+}
+
+bool WubiTyping::is_pattern(std::string_view code) {
+    return code.size() > 1 && code.size() <= kMaxCodeLength && is_code(code.substr(0, 1)) &&
+           code.find(kWildcard) != std::string_view::npos &&
+           std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= kWildcard; });
 }
 
 std::string WubiTyping::pick_key(std::string_view code) {
@@ -50,12 +66,36 @@ std::vector<SearchRow> WubiTyping::longer_codes(std::string_view code) {
     return at->second;
 }
 
+// Each text once, under the first code met, at most kLimit.
+std::vector<WubiCandidate> WubiTyping::matching(std::string_view pattern) const {
+    const std::string_view known = pattern.substr(0, pattern.find(kWildcard));
+    std::string glob(pattern);
+    std::replace(glob.begin(), glob.end(), kWildcard, '?');
+    glob += '*';
+    auto rows = lexicon_.store().query_wubi_matching(known, glob, static_cast<std::int64_t>(pattern.size()),
+                                                     2 * kLimit);
+    if (!rows) {
+        return {};
+    }
+    std::vector<WubiCandidate> out;
+    std::unordered_set<std::string> seen;
+    for (SearchRow &row : rows.value()) {
+        if (static_cast<std::int64_t>(out.size()) < kLimit && seen.insert(row.value).second) {
+            out.push_back({std::move(row.value), std::move(row.key)});
+        }
+    }
+    return out;
+}
+
 std::vector<WubiCandidate> WubiTyping::lookup(std::string_view code) {
+    const CikuDb &db = lexicon_.store();
+    const CikuDb::Snapshot snapshot(db);
+    if (is_pattern(code)) {
+        return without_blacklisted(db, matching(code));
+    }
     if (!is_code(code)) {
         return {};
     }
-    const CikuDb &db = lexicon_.store();
-    const CikuDb::Snapshot snapshot(db);
     std::vector<WubiCandidate> exact;
     for (const Candidate &c : or_empty(db.query_wubi(code, kLimit))) {
         exact.push_back({c.text, std::string(code)});
@@ -84,13 +124,7 @@ std::vector<WubiCandidate> WubiTyping::lookup(std::string_view code) {
             add({std::move(row.value), std::move(row.key)});
         }
     }
-    std::vector<std::string_view> texts;
-    for (const WubiCandidate &c : out) {
-        texts.push_back(c.text);
-    }
-    const ListedWords listed = db.listed_among(texts);
-    std::erase_if(out, [&](const WubiCandidate &c) { return listed.blacklisted.count(c.text) != 0; });
-    return out;
+    return without_blacklisted(db, std::move(out));
 }
 
 std::vector<WubiCandidate> WubiTyping::by_pinyin(std::string_view pinyin) {

@@ -1,8 +1,9 @@
 #pragma once
 // Typing by Wubi 86 codes: the candidates of a code as it grows key by key,
-// the characters of a pinyin reading with the codes that type them (looked
-// up after the z key), and the user's picks, which lead their code's list
-// from then on. One per handle, used by one thread at a time.
+// with z standing for a key the user does not know, the characters of a
+// pinyin reading with the codes that type them (looked up after a leading z),
+// and the user's picks, which lead their code's list from then on. One per
+// handle, used by one thread at a time.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,15 +25,22 @@ class WubiTyping {
 public:
     static constexpr std::size_t kMaxCodeLength = 4;
     static constexpr std::int64_t kLimit = 50;
+    // No code holds z: inside one it stands for any key.
+    static constexpr char kWildcard = 'z';
 
     explicit WubiTyping(const Lexicon &lexicon) : lexicon_(lexicon) {}
 
     // Whether `code` is one to look up: one to four of the code keys a to y.
     static bool is_code(std::string_view code);
+    // Whether `code` is a code of two to four keys with a wildcard after its
+    // first key ("gz", "fzu").
+    static bool is_pattern(std::string_view code);
     // The texts of exactly `code`, those the user picked first (the latest
     // pick leading), the others heaviest first; then the texts of the
     // longer codes beginning with it, heaviest first. Each text once, at
-    // most kLimit; none for what is no code. Blacklisted words are left out.
+    // most kLimit; none for what is no code. A pattern lists the texts of
+    // the codes it matches, heaviest first, then those of longer codes
+    // beginning so, each with its own code. Blacklisted words are left out.
     std::vector<WubiCandidate> lookup(std::string_view code);
     // The pinyin query's candidates for `pinyin`, each character with its
     // full code.
@@ -50,6 +58,7 @@ private:
     // The rows of codes beginning with `code`, heaviest first, enough to
     // fill a list after any number of exact rows.
     std::vector<SearchRow> longer_codes(std::string_view code);
+    std::vector<WubiCandidate> matching(std::string_view pattern) const;
     // Drops what was read from the main dictionary once it has changed.
     void forget_if_changed();
 

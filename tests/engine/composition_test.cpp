@@ -4,6 +4,7 @@
 // with the handle.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -99,13 +100,57 @@ TEST_F(Compositions, ACommitTeachesThePartsAndTheWholeUnlessToldNotTo) {
     mirvek_ime_composition_pick(c, "women'", "我们");
     mirvek_ime_composition_commit(c, "shanghai", "上海", 1);
     EXPECT_EQ(user_words(), (std::set<std::pair<std::string, std::string>>{
-                                {"women", "我们"}, {"shanghai", "上海"}, {"women'shanghai", "我们上海"}}));
+                                {"women", "我们"}, {"shanghai", "上海"}, {"womenshanghai", "我们上海"}}));
 
     // Letters committed as typed teach only the picks.
     ASSERT_EQ(mirvek_ime_user_clear(handle_), 1);
     mirvek_ime_composition_pick(c, "nihao", "你好");
     mirvek_ime_composition_commit(c, "xyz", nullptr, 1);
     EXPECT_EQ(user_words(), (std::set<std::pair<std::string, std::string>>{{"nihao", "你好"}}));
+}
+
+// Letters parted by apostrophes (as shuangpin composes them) or not teach a
+// word under one key, which keeps only the apostrophes that part the
+// syllables otherwise; the word is then found typed either way. A word kept
+// under the letters as typed, as they were before, is still found so.
+TEST_F(Compositions, AWordIsLearnedUnderOneKeyHoweverItsSyllablesWereParted) {
+    ASSERT_EQ(mirvek_ime_user_add(handle_, "ni'hao", "泥好"), 1);
+    EXPECT_EQ(compose_fresh("ni'hao").front().word, "泥好");
+    ASSERT_EQ(mirvek_ime_user_clear(handle_), 1);
+
+    mirvek_ime_composition *c = mirvek_ime_composition_new(handle_);
+    const struct {
+        const char *typed;
+        const char *word;
+        const char *key;
+        std::vector<std::string> leads;  // inputs the word then leads
+        std::vector<std::string> misses; // inputs that never show it
+    } cases[] = {
+        {"ni'hao", "拟好", "nihao", {"nihao", "ni'hao"}, {}},
+        {"'zhong''guo'", "忠国", "zhongguo", {"zhongguo", "zhong'guo"}, {}},
+        {"xi'an", "戏安", "xi'an", {"xi'an"}, {"xian"}},
+        {"fang'an", "方案", "fang'an", {}, {}},
+        {"z'g", "这个", "zg", {"zg", "z'g"}, {}},
+        // No pinyin: kept as typed.
+        {"ab'v", "啊", "ab'v", {}, {}},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.typed);
+        ASSERT_EQ(mirvek_ime_user_clear(handle_), 1);
+        mirvek_ime_composition_commit(c, t.typed, t.word, 1);
+        EXPECT_EQ(user_words(), (std::set<std::pair<std::string, std::string>>{{t.key, t.word}}));
+        for (const std::string &input : t.leads) {
+            const auto shown = compose_fresh(input);
+            ASSERT_FALSE(shown.empty()) << input;
+            EXPECT_EQ(shown.front().word, t.word) << input;
+        }
+        for (const std::string &input : t.misses) {
+            const auto shown = compose_fresh(input);
+            EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [&](const Shown &s) { return s.word == t.word; }))
+                << input;
+        }
+    }
+    mirvek_ime_composition_free(handle_, c);
 }
 
 // A committed sentence lifts its words where the user may say them again,

@@ -43,6 +43,32 @@ TEST_F(Wubi, ShortCodesListTheirOwnTextsThenLongerCodesWithTheirCodes) {
               R"([{"code":"r","word":"的"},{"code":"rn","word":"钧"},{"code":"rqyh","word":"钓"},{"code":"rqy","word":"钩"}])");
 }
 
+// z after the first key stands for any key: the codes of that length
+// first, then the longer ones, each text under the code it was found at.
+TEST_F(Wubi, ZInsideACodeMatchesAnyKey) {
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"rqyz", R"([{"code":"rqyy","word":"的"},{"code":"rqyh","word":"钓"}])"},
+        {"rzy", R"([{"code":"rqy","word":"的"},{"code":"rqy","word":"钩"},{"code":"rqyh","word":"钓"}])"},
+        // 去 at fc before its longer code; the keys typed after z still count.
+        {"fz", R"([{"code":"fc","word":"去"},{"code":"fcu","word":"支"},{"code":"fcu","word":"云"}])"},
+        {"fzu", R"([{"code":"fcu","word":"去"},{"code":"fcu","word":"支"},{"code":"fcu","word":"云"}])"},
+        {"fzzz", "[]"},
+        {"wzzz", R"([{"code":"wqiy","word":"你"},{"code":"wqvb","word":"你好"},{"code":"wqiy","word":"你们"}])"},
+        // Only a key after the first is unknown: a leading z is pinyin, and
+        // a fifth key is no code.
+        {"zq", "[]"},
+        {"rqyzz", "[]"},
+    };
+    for (const auto &[code, expected] : cases) {
+        EXPECT_EQ(candidates(code), expected) << code;
+    }
+    ASSERT_EQ(mirvek_ime_add_blacklist(handle_, "支", "test"), 1);
+    EXPECT_EQ(candidates("fzu"), R"([{"code":"fcu","word":"去"},{"code":"fcu","word":"云"}])");
+    // A pattern is no code to keep a pick under.
+    mirvek_ime_wubi_learn(handle_, "fzu", "云");
+    EXPECT_EQ(take(mirvek_ime_user_list(handle_)), "[]");
+}
+
 TEST_F(Wubi, APickLeadsItsCodeUntilAnotherIsPicked) {
     mirvek_ime_wubi_learn(handle_, "fcu", "云");
     EXPECT_EQ(candidates("fcu"), R"([{"code":"fcu","word":"云"},{"code":"fcu","word":"去"},{"code":"fcu","word":"支"}])");
@@ -76,7 +102,7 @@ TEST_F(Wubi, PinyinLookupShowsEachCharacterWithItsFullCode) {
 }
 
 TEST_F(Wubi, WhatIsNoCodeFindsNothing) {
-    for (const char *bad : {"", "z", "rz", "rqyyy", "R", "r q", "1", "，", "的"}) {
+    for (const char *bad : {"", "z", "zr", "rqyyy", "R", "r q", "1", "，", "的"}) {
         EXPECT_EQ(candidates(bad), "[]") << bad;
         mirvek_ime_wubi_learn(handle_, bad, "的");
     }

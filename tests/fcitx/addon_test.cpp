@@ -914,7 +914,19 @@ TEST_F(Shuangpin, KeysComposeInTheSchemeOfTheSettings) {
         EXPECT_TRUE(press(ic, "space"));
         EXPECT_EQ(takeCommits(), Strings{"我想回家"});
     }
-    EXPECT_EQ(probe_->learned(), Strings{"wo'xiang'hui'jia=我想回家"});
+    EXPECT_EQ(probe_->learned(), Strings{"woxianghuijia=我想回家"});
+}
+
+// Keys composed when the scheme changes are read again in the new one, at
+// once; nothing typed is lost.
+TEST_F(Shuangpin, ASchemeChangedWhileComposingReadsTheKeysAgain) {
+    auto *ic = newInputContext();
+    type(ic, "nihk");
+    EXPECT_EQ(preedit(ic), "ni'hao");
+    setConfig({{"ShuangpinScheme", "Xiaohe"}});
+    EXPECT_EQ(preedit(ic), "ni'huai");
+    EXPECT_TRUE(press(ic, "Return"));
+    EXPECT_EQ(takeCommits(), Strings{"nihk"});
 }
 
 // One window switching between the two entries: each reads keys its own way.
@@ -1182,6 +1194,23 @@ TEST_F(WubiEntry, CodesCommitByChoiceOrByThemselvesAndPinyinStaysApart) {
     EXPECT_EQ(takeCommits(), Strings{});
     type(ic, "wo");
     EXPECT_EQ(shownPage(ic).at(0), "我");
+    useInputMethods({"mirvek"});
+}
+
+// A punctuation key ends the code with its first candidate; the arrow keys
+// turn the list's pages rather than leave it.
+TEST_F(WubiEntry, PunctuationEndsTheCodeAndTheArrowKeysStayInTheList) {
+    useInputMethods({"mirvek", "mirvek-wubi"});
+    auto *ic = newInputContext();
+    gInstance->setCurrentInputMethod(ic, "mirvek-wubi", true);
+    type(ic, "fcu");
+    EXPECT_TRUE(press(ic, "Down"));
+    EXPECT_TRUE(press(ic, "Up"));
+    EXPECT_EQ(preedit(ic), "fcu");
+    EXPECT_TRUE(press(ic, "period"));
+    type(ic, "rq");
+    EXPECT_TRUE(press(ic, "comma"));
+    EXPECT_EQ(takeCommits(), (Strings{"去。", "的，"}));
     useInputMethods({"mirvek"});
 }
 

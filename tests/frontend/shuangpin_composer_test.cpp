@@ -96,6 +96,22 @@ TEST_F(ShuangpinComposer, PickedSentenceIsLearned) {
     EXPECT_EQ(first(), "种国");
 }
 
+// What is learned in shuangpin leads the same syllables typed in full
+// pinyin, and the reverse: one key for the two.
+TEST_F(ShuangpinComposer, LearnedWordsLeadTypedEitherWay) {
+    type("vsgo");
+    pick("种", 2);
+    pick("国", 2);
+    composer_->setOptions({});
+    type("zhongguo");
+    EXPECT_EQ(first(), "种国");
+    pick("中", 5);
+    pick("国", 3);
+    composer_->setOptions({.shuangpin = true});
+    type("vsgo");
+    EXPECT_EQ(first(), "中国");
+}
+
 TEST_F(ShuangpinComposer, SemicolonIsAKeyWhereTheSchemeUsesIt) {
     EXPECT_EQ(type(";"), "；");
     // Not a key of Ziranma: it ends the composition, as in full pinyin.

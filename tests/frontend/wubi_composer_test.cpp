@@ -121,24 +121,87 @@ TEST_F(WubiComposer, ZThenPinyinShowsCharactersWithTheirCodes) {
     EXPECT_EQ(composer_->preedit(), "zyun");
     EXPECT_EQ(shown(), (std::vector<std::string>{"云:fcu", "匀"}));
     EXPECT_EQ(type(" "), "云");
-    // After code keys, z commits the first candidate and begins a lookup;
-    // a lookup is never cut short at four keys.
-    EXPECT_EQ(type("rqzyun"), "的");
-    EXPECT_EQ(composer_->preedit(), "zyun");
+    // A lookup is never cut short at four keys.
+    EXPECT_EQ(type("zyunyun"), "");
+    EXPECT_EQ(composer_->preedit(), "zyunyun");
 }
 
-TEST_F(WubiComposer, PunctuationAndOtherKeysAsInPinyin) {
-    EXPECT_EQ(type(","), "，");
-    EXPECT_EQ(type("A"), "A");
-    // While composing: ";" commits the first candidate and reaches the
-    // application itself; "." turns the page.
+// After the first key z is a key the user does not know: the list shows
+// each text's whole code, a single candidate waits to be chosen, and the
+// pick is learned under the code it was found at.
+TEST_F(WubiComposer, ZInsideACodeStandsForAnyKey) {
+    EXPECT_EQ(type("rz"), "");
+    EXPECT_EQ(composer_->preedit(), "rz");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"的:rqyy", "钓:rqyh"}));
+    composer_->abandon();
+    EXPECT_EQ(type("kzlg"), "");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"中国:khlg"}));
+    // The fifth key still begins the next code.
+    EXPECT_EQ(type("r"), "中国");
+    composer_->abandon();
+    EXPECT_EQ(type("fzu3"), "云");
     type("fcu");
-    const auto semicolon = composer_->press({Key::Kind::Character, ';'});
-    EXPECT_EQ(semicolon.commit, "去");
-    EXPECT_FALSE(semicolon.consumed);
-    type("r");
-    EXPECT_TRUE(composer_->press({Key::Kind::Character, '.'}).consumed);
-    EXPECT_TRUE(composer_->press({Key::Kind::BackSpace, 0}).consumed);
+    EXPECT_EQ(shown()[0], "云");
+}
+
+// A punctuation key ends the code with its first candidate and types
+// itself as the pinyin method would; a code that finds nothing is committed
+// as typed rather than lost.
+TEST_F(WubiComposer, PunctuationCommitsTheFirstCandidateThenItself) {
+    const struct {
+        const char *keys;
+        const char *committed;
+    } cases[] = {
+        {"r,", "的，"}, {"fcu.", "去。"}, {"rqy;", "的；"}, {"fc[", "去【"}, {"zyun\\", "云、"}, {"xx?", "xx？"}, {",", "，"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(type(c.keys), c.committed);
+        EXPECT_FALSE(composer_->composing());
+    }
+    // With English punctuation the key itself follows the commit.
+    frontend::Options english;
+    english.chinesePunctuation = false;
+    composer_->setOptions(english);
+    type("fcu");
+    const auto comma = composer_->press({Key::Kind::Character, ','});
+    EXPECT_EQ(comma.commit, "去");
+    EXPECT_FALSE(comma.consumed);
+    EXPECT_EQ(type("A"), "A");
+}
+
+// - and =, Page Up and Down and the arrow keys turn Wubi's pages; the pinyin
+// method keeps its own keys, and its arrow keys end the composition.
+TEST_F(WubiComposer, PagesTurnWithTheTableKeys) {
+    frontend::Options onePerPage;
+    onePerPage.pageSize = 1;
+    composer_->setOptions(onePerPage);
+    type("fcu");
+    const struct {
+        Key key;
+        std::size_t page;
+    } steps[] = {
+        {{Key::Kind::Character, '='}, 1}, {{Key::Kind::Down, 0}, 2},      {{Key::Kind::PageDown, 0}, 2},
+        {{Key::Kind::Character, '-'}, 1}, {{Key::Kind::Up, 0}, 0},        {{Key::Kind::PageDown, 0}, 1},
+        {{Key::Kind::PageUp, 0}, 0},
+    };
+    for (const auto &step : steps) {
+        const auto outcome = composer_->press(step.key);
+        EXPECT_TRUE(outcome.consumed);
+        EXPECT_EQ(outcome.commit, "");
+        EXPECT_EQ(composer_->page(), step.page);
+    }
+    EXPECT_EQ(type(" "), "去");
+
+    composer_->setMethod(Method::Pinyin);
+    type("ni");
+    for (const auto &[key, page] : {std::pair{'.', 1u}, {'=', 2u}, {',', 1u}, {'-', 0u}}) {
+        EXPECT_TRUE(composer_->press({Key::Kind::Character, static_cast<char32_t>(key)}).consumed);
+        EXPECT_EQ(composer_->page(), page);
+    }
+    const auto down = composer_->press({Key::Kind::Down, 0});
+    EXPECT_FALSE(down.consumed);
+    EXPECT_FALSE(down.commit.empty());
     EXPECT_FALSE(composer_->composing());
 }
 
