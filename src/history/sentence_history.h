@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace mirvek {
 
@@ -34,6 +35,12 @@ public:
     // Whether any kept sentence holds `word`; a word that is not can earn no
     // probability after anything.
     bool knows(std::string_view word) const;
+
+    // The words that followed `prev` in the kept sentences, at most `count`,
+    // the most often first as probability() weighs the pools, ties by text.
+    // Read from an index kept with the counts: the cost grows with how many
+    // words followed `prev`, not with the sentences kept.
+    std::vector<std::string_view> followers(std::string_view prev, std::size_t count) const;
 
     // Drops every sentence holding `word`, from every pool.
     void forget(std::string_view word);
@@ -58,11 +65,24 @@ private:
         std::int32_t bigram(std::string_view prev, std::string_view word) const;
     };
 
+    // How often one word followed another, over all pools.
+    struct Following {
+        std::int32_t occurrences = 0;
+        double weight = 0; // each occurrence weighted by its pool
+    };
+    using Followers = std::unordered_map<std::string, Following, TextHash, std::equal_to<>>;
+
     // The weight of one occurrence in each pool: its share over its size.
     static double occurrence_weight(std::size_t pool) { return kPoolShares[pool] / kPoolSizes[pool]; }
     double unigram_frequency(std::string_view word) const;
+    // Counts `text` into pool `pool` and the followers index (a negative
+    // delta takes it out).
+    void count(std::size_t pool, std::string_view text, std::int32_t delta);
 
     std::array<Pool, kPools> pools_;
+    // word -> the words that followed it: the bigrams of every pool by their
+    // first word, not counting the sentence start.
+    std::unordered_map<std::string, Followers, TextHash, std::equal_to<>> followers_;
 };
 
 } // namespace mirvek
