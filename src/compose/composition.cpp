@@ -417,8 +417,8 @@ void Composition::reset() {
 
 std::vector<std::string> Composition::predict(std::size_t count) {
     // Read as the model splits it: the dictionary's split of a commit keeps
-    // to words of a few characters, and the commit before counts too.
-    // The history holds the words as the commits were split.
+    // to words of a few characters, and the commit before counts too. The
+    // sentence history, though, holds the words as the commits were split.
     return predict::after_text(lexicon_, written_, count, context_.empty() ? std::string_view() : context_.back());
 }
 
