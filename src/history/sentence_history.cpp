@@ -63,15 +63,22 @@ void SentenceHistory::count(std::size_t pool, std::string_view text, std::int32_
             if (followers == followers_.end()) {
                 followers = followers_.emplace(std::string(prev), Followers{}).first;
             }
-            auto following = followers->second.find(word);
-            if (following == followers->second.end()) {
-                following = followers->second.emplace(std::string(word), Following{}).first;
+            auto &[words, ranked] = followers->second;
+            auto following = words.find(word);
+            if (following == words.end()) {
+                following = words.emplace(std::string(word), Following{}).first;
             }
-            following->second.occurrences += delta;
-            following->second.weight += weight;
-            if (following->second.occurrences <= 0) {
-                followers->second.erase(following);
-                if (followers->second.empty()) {
+            Following &counted = following->second;
+            if (counted.occurrences > 0) {
+                ranked.erase({counted.weight, following->first});
+            }
+            counted.occurrences += delta;
+            counted.weight += weight;
+            if (counted.occurrences > 0) {
+                ranked.insert({counted.weight, following->first});
+            } else {
+                words.erase(following);
+                if (words.empty()) {
                     followers_.erase(followers);
                 }
             }
@@ -129,21 +136,11 @@ bool SentenceHistory::knows(std::string_view word) const {
 }
 
 std::vector<std::string_view> SentenceHistory::followers(std::string_view prev, std::size_t count) const {
-    const auto found = followers_.find(prev);
-    if (found == followers_.end() || count == 0) {
-        return {};
-    }
-    std::vector<std::pair<double, std::string_view>> ranked;
-    ranked.reserve(found->second.size());
-    for (const auto &[word, following] : found->second) {
-        ranked.emplace_back(following.weight, word);
-    }
-    const auto kept = ranked.begin() + static_cast<std::ptrdiff_t>(std::min(count, ranked.size()));
-    std::partial_sort(ranked.begin(), kept, ranked.end(),
-                      [](const auto &a, const auto &b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
     std::vector<std::string_view> words;
-    for (auto it = ranked.begin(); it != kept; ++it) {
-        words.push_back(it->second);
+    if (const auto found = followers_.find(prev); found != followers_.end()) {
+        for (auto it = found->second.ranked.begin(); it != found->second.ranked.end() && words.size() < count; ++it) {
+            words.push_back(it->second);
+        }
     }
     return words;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,8 +39,8 @@ public:
 
     // The words that followed `prev` in the kept sentences, at most `count`,
     // the most often first as probability() weighs the pools, ties by text.
-    // Read from an index kept with the counts: the cost grows with how many
-    // words followed `prev`, not with the sentences kept.
+    // Read from an index kept in order with the counts: a few steps per word
+    // given, however many sentences are kept.
     std::vector<std::string_view> followers(std::string_view prev, std::size_t count) const;
 
     // Drops every sentence holding `word`, from every pool.
@@ -70,7 +71,18 @@ private:
         std::int32_t occurrences = 0;
         double weight = 0; // each occurrence weighted by its pool
     };
-    using Followers = std::unordered_map<std::string, Following, TextHash, std::equal_to<>>;
+    using Ranked = std::pair<double, std::string_view>; // a weight and a word
+    struct HeavierFirst {
+        bool operator()(const Ranked &a, const Ranked &b) const {
+            return a.first > b.first || (a.first == b.first && a.second < b.second);
+        }
+    };
+    // The words that followed one word, also kept in rank order so that the
+    // best few cost no more after a word that thousands have followed.
+    struct Followers {
+        std::unordered_map<std::string, Following, TextHash, std::equal_to<>> words;
+        std::set<Ranked, HeavierFirst> ranked; // views of the keys of `words`
+    };
 
     // The weight of one occurrence in each pool: its share over its size.
     static double occurrence_weight(std::size_t pool) { return kPoolShares[pool] / kPoolSizes[pool]; }
