@@ -237,9 +237,9 @@ std::vector<std::string> FieldComposition::predict(std::size_t count) {
     return words;
 }
 
-void FieldComposition::follow(const std::string &word) {
+void FieldComposition::follow(const std::string &word, bool learn) {
     if (mirvek_ime_composition *composition = engine_.api_.compositionFollow ? get() : nullptr) {
-        engine_.api_.compositionFollow(composition, word.c_str());
+        engine_.api_.compositionFollow(composition, word.c_str(), learn ? 1 : 0);
     }
 }
 

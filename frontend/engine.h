@@ -174,8 +174,9 @@ public:
     // The words likely to follow the committed ones, best first; none when
     // the engine cannot predict.
     std::vector<std::string> predict(std::size_t count);
-    // A predicted word was committed.
-    void follow(const std::string &word);
+    // A predicted word was committed; with `learn`, the engine learns it
+    // after the word before it.
+    void follow(const std::string &word, bool learn);
 
 private:
     // Null when the engine has no compositions.

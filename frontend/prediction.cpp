@@ -50,14 +50,15 @@ Composer::Verdict Composer::predictionKey(const Key &key) {
     return Verdict::NotMine;
 }
 
-// The word is committed and followed, and what may come after it is offered.
+// The word is committed, followed and, outside private fields, learned after
+// the word before it; what may come after it is offered.
 bool Composer::choosePrediction(std::size_t index) {
     if (index >= candidates_.size()) {
         return false;
     }
     const std::string word = candidates_[index].word;
     outcome_.commit += engine_.toScript(word);
-    composition_.follow(word);
+    composition_.follow(word, learning_);
     clear();
     predict();
     return true;

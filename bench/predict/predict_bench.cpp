@@ -9,7 +9,9 @@
 //   key; with prediction, a word among the first 5 costs one digit instead;
 //   and, greedily, a prediction among the first 5 that spells the phrase's
 //   next characters (a longer word's rest too) takes them all for one digit;
-// - the cost of one prediction of 10 words (p50, p99).
+// - the cost of one prediction of 10 words (p50, p99);
+// each for a stream with nothing learned and for one that learns every
+// phrase, in order, once it was measured (a user's history growing).
 //
 //   mirvek_bench_predict [ciku.db] [dev.tsv] [--stream FILE]
 //
@@ -104,6 +106,80 @@ std::vector<std::string> predictions(mirvek_ime_composition *c, std::vector<doub
     return words;
 }
 
+struct Figures {
+    std::size_t boundaries = 0, first = 0, shown = 0, letters = 0, words = 0, saved_exact = 0;
+    std::size_t keys_typed = 0, keys_greedy = 0;
+    std::vector<double> times;
+};
+
+// One phrase word by word, the previous words committed, then greedily: the
+// longest prediction the phrase goes on with, else the next word typed.
+// Nothing is learned here.
+void measure(mirvek_ime_composition *c, const Phrase &phrase, const std::vector<Word> &split_words, Figures &f) {
+    mirvek_ime_composition_reset(c);
+    for (std::size_t i = 0; i < split_words.size(); ++i) {
+        const Word &w = split_words[i];
+        f.letters += w.letters.size();
+        ++f.words;
+        f.keys_typed += w.letters.size() + 1;
+        if (i > 0) {
+            const auto predicted = predictions(c, f.times);
+            ++f.boundaries;
+            const auto at = std::find(predicted.begin(), predicted.end(), w.text);
+            f.first += at == predicted.begin() && at != predicted.end();
+            if (at != predicted.end()) {
+                ++f.shown;
+                f.saved_exact += w.letters.size();
+            }
+        }
+        mirvek_ime_composition_commit(c, w.letters.c_str(), w.text.c_str(), 0);
+    }
+    mirvek_ime_composition_reset(c);
+    std::string done;
+    for (std::size_t i = 0; i < split_words.size();) {
+        const std::string rest = phrase.hanzi.substr(done.size());
+        std::string taken;
+        if (i > 0) {
+            for (const std::string &p : predictions(c, f.times)) {
+                if (p.size() > taken.size() && rest.starts_with(p)) {
+                    taken = p;
+                }
+            }
+        }
+        // A prediction must end on a character the split knows the letters of.
+        std::string covered;
+        std::size_t j = i;
+        while (!taken.empty() && j < split_words.size() && covered.size() < taken.size()) {
+            covered += split_words[j++].text;
+        }
+        if (!taken.empty() && covered == taken) {
+            f.keys_greedy += 1;
+            mirvek_ime_composition_follow(c, taken.c_str(), 0);
+            done += taken;
+            i = j;
+        } else {
+            const Word &w = split_words[i++];
+            f.keys_greedy += w.letters.size() + 1;
+            mirvek_ime_composition_commit(c, w.letters.c_str(), w.text.c_str(), 0);
+            done += w.text;
+        }
+    }
+}
+
+void report(const char *stream, std::size_t phrases, const Figures &f) {
+    const auto share = [](std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 0.0; };
+    std::printf("prediction after a commit, %s (%zu phrases, %zu words, %zu boundaries)\n", stream, phrases, f.words,
+                f.boundaries);
+    std::printf("  next word first: %.1f %%, among the first %zu: %.1f %%\n", share(f.first, f.boundaries), kShown,
+                share(f.shown, f.boundaries));
+    std::printf("  keystrokes, each word typed and picked: %zu (%zu letters)\n", f.keys_typed, f.letters);
+    std::printf("  saved picking the exact next word: %zu (%.1f %%)\n", f.saved_exact, share(f.saved_exact, f.keys_typed));
+    std::printf("  saved picking greedily (a word's rest and longer texts too): %zu (%.1f %%)\n",
+                f.keys_typed - f.keys_greedy, share(f.keys_typed - f.keys_greedy, f.keys_typed));
+    std::printf("  per prediction of %zu: p50 %.0f us, p99 %.0f us\n", kAsked, percentile(f.times, 0.5),
+                percentile(f.times, 0.99));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -139,77 +215,32 @@ int main(int argc, char **argv) {
         stream.open(stream_path);
     }
 
-    std::size_t boundaries = 0, first = 0, shown = 0, letters = 0, words = 0, saved_exact = 0;
-    std::size_t keys_typed = 0, keys_greedy = 0;
-    std::vector<double> times;
+    std::vector<std::vector<Word>> split_phrases;
     for (const Phrase &phrase : phrases) {
-        const std::vector<Word> split_words = split(*model, phrase);
-        for (std::size_t i = 0; i < split_words.size(); ++i) {
-            stream << (i ? " " : "") << split_words[i].text << ':' << split_words[i].letters;
+        split_phrases.push_back(split(*model, phrase));
+        for (std::size_t i = 0; i < split_phrases.back().size(); ++i) {
+            stream << (i ? " " : "") << split_phrases.back()[i].text << ':' << split_phrases.back()[i].letters;
         }
         stream << '\n';
-        // Word by word, the previous words committed.
-        mirvek_ime_composition_reset(c);
-        for (std::size_t i = 0; i < split_words.size(); ++i) {
-            const Word &w = split_words[i];
-            letters += w.letters.size();
-            ++words;
-            keys_typed += w.letters.size() + 1;
-            if (i > 0) {
-                const auto predicted = predictions(c, times);
-                ++boundaries;
-                const auto at = std::find(predicted.begin(), predicted.end(), w.text);
-                first += at == predicted.begin() && at != predicted.end();
-                if (at != predicted.end()) {
-                    ++shown;
-                    saved_exact += w.letters.size();
-                }
-            }
-            mirvek_ime_composition_commit(c, w.letters.c_str(), w.text.c_str(), 0);
+    }
+    // First with nothing learned, then as a user who typed the phrases before
+    // this one: each is learned as one commit once it was measured.
+    Figures fixed, learning;
+    for (std::size_t p = 0; p < phrases.size(); ++p) {
+        measure(c, phrases[p], split_phrases[p], fixed);
+    }
+    for (std::size_t p = 0; p < phrases.size(); ++p) {
+        measure(c, phrases[p], split_phrases[p], learning);
+        std::string letters;
+        for (const Word &w : split_phrases[p]) {
+            letters += w.letters;
         }
-        // Greedily: the longest prediction the phrase goes on with, else the
-        // next word typed.
-        mirvek_ime_composition_reset(c);
-        std::string done;
-        for (std::size_t i = 0; i < split_words.size();) {
-            const std::string rest = phrase.hanzi.substr(done.size());
-            std::string taken;
-            if (i > 0) {
-                for (const std::string &p : predictions(c, times)) {
-                    if (p.size() > taken.size() && rest.starts_with(p)) {
-                        taken = p;
-                    }
-                }
-            }
-            // A prediction must end on a character the split knows the letters of.
-            std::string covered;
-            std::size_t j = i;
-            while (!taken.empty() && j < split_words.size() && covered.size() < taken.size()) {
-                covered += split_words[j++].text;
-            }
-            if (!taken.empty() && covered == taken) {
-                keys_greedy += 1;
-                mirvek_ime_composition_follow(c, taken.c_str());
-                done += taken;
-                i = j;
-            } else {
-                const Word &w = split_words[i++];
-                keys_greedy += w.letters.size() + 1;
-                mirvek_ime_composition_commit(c, w.letters.c_str(), w.text.c_str(), 0);
-                done += w.text;
-            }
+        if (!split_phrases[p].empty()) {
+            mirvek_ime_learn(h, letters.c_str(), phrases[p].hanzi.c_str());
         }
     }
-    const auto share = [](std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 0.0; };
-    std::printf("prediction after a commit (%zu phrases, %zu words, %zu boundaries)\n", phrases.size(), words, boundaries);
-    std::printf("  next word first: %.1f %%, among the first %zu: %.1f %%\n", share(first, boundaries), kShown,
-                share(shown, boundaries));
-    std::printf("  keystrokes, each word typed and picked: %zu (%zu letters)\n", keys_typed, letters);
-    std::printf("  saved picking the exact next word: %zu (%.1f %%)\n", saved_exact, share(saved_exact, keys_typed));
-    std::printf("  saved picking greedily (a word's rest and longer texts too): %zu (%.1f %%)\n",
-                keys_typed - keys_greedy, share(keys_typed - keys_greedy, keys_typed));
-    std::printf("  per prediction of %zu: p50 %.0f us, p99 %.0f us\n", kAsked, percentile(times, 0.5),
-                percentile(times, 0.99));
+    report("nothing learned", phrases.size(), fixed);
+    report("learning each phrase after it", phrases.size(), learning);
     mirvek_ime_free(h);
     return 0;
 }

@@ -417,14 +417,25 @@ void Composition::reset() {
 
 std::vector<std::string> Composition::predict(std::size_t count) {
     // Read as the model splits it: the dictionary's split of a commit keeps
-    // to words of a few characters, and the commit before counts too.
-    return predict::after_text(lexicon_, written_, count);
+    // to words of a few characters, and the commit before counts too. The
+    // sentence history, though, holds the words as the commits were split.
+    return predict::after_text(lexicon_, written_, count, context_.empty() ? std::string_view() : context_.back());
 }
 
 // The rest of a longer word continues the last committed word: the model
 // then reads the longer word.
-void Composition::follow(std::string_view text) {
+void Composition::follow(std::string_view text, bool learn) {
     picks_.clear();
+    // The pair the user completed is what to predict better next time;
+    // the text is taught under no letters, since none were typed for it.
+    if (learn) {
+        std::vector<std::string> words;
+        if (!context_.empty()) {
+            words.push_back(context_.back());
+        }
+        words.emplace_back(text);
+        lexicon_.learn_words(words);
+    }
     predict::extend_tail(written_, text);
     const lm::Model *model = lexicon_.model();
     if (!context_.empty() && model != nullptr && model->find(context_.back() + std::string(text))) {

@@ -63,8 +63,9 @@ public:
     // The words most likely to follow the committed ones, best first: what
     // the user may pick next without typing (predict/predict.h).
     std::vector<std::string> predict(std::size_t count);
-    // `text`, a predicted word, was committed after the committed words.
-    void follow(std::string_view text);
+    // `text`, a predicted word, was committed after the committed words;
+    // with `learn`, it joins the sentence history after the last of them.
+    void follow(std::string_view text, bool learn);
 
 private:
     struct Pick {

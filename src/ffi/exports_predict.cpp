@@ -36,11 +36,12 @@ MIRVEK_IME_API char *mirvek_ime_composition_predict(mirvek_ime_composition *comp
     });
 }
 
-MIRVEK_IME_API void mirvek_ime_composition_follow(mirvek_ime_composition *composition, const char *word) {
+MIRVEK_IME_API void mirvek_ime_composition_follow(mirvek_ime_composition *composition, const char *word,
+                                                  int32_t learn) {
     guarded_void(static_cast<mirvek_ime *>(nullptr), [&] {
         const auto text = arg(word);
         if (composition != nullptr && text && !text->empty()) {
-            reinterpret_cast<Composition *>(composition)->follow(*text);
+            reinterpret_cast<Composition *>(composition)->follow(*text, learn != 0);
         }
     });
 }

@@ -173,9 +173,11 @@ MIRVEK_IME_API void mirvek_ime_composition_reset(mirvek_ime_composition *composi
  *
  * The words committed last are followed by the language model's likely next
  * words (lists made with the dictionary, <stem>.predict beside <stem>.lm),
- * the words likely after anything, and the rest of the dictionary's longer
+ * the words likely after anything, the words that followed the last one in
+ * the user's sentence history, and the rest of the dictionary's longer
  * words that begin with the last committed word (主义 after 共产), all
- * ranked by the model after the last two committed words. Answers
+ * ranked by the model after the last two committed words, the history
+ * mixed in as sentence readings mix it. Answers
  * [{"word":"..."}...], best first, at most `count` (clamped to 0..64) texts,
  * each once, none blacklisted (nor the rest of a blacklisted word). Texts
  * are simplified, as candidates are: convert on commit. "[]" without
@@ -185,9 +187,12 @@ MIRVEK_IME_API void mirvek_ime_composition_reset(mirvek_ime_composition *composi
 MIRVEK_IME_API char *mirvek_ime_composition_predict(mirvek_ime_composition *composition, int32_t count);
 /* The user committed `word`, a predicted text, with nothing typed: the next
  * reading and prediction follow it, after the words committed before (the
- * rest of a longer word is read as that word). Nothing is learned. Ignored
- * when `word` is missing or empty. */
-MIRVEK_IME_API void mirvek_ime_composition_follow(mirvek_ime_composition *composition, const char *word);
+ * rest of a longer word is read as that word). With `learn` nonzero, the
+ * last committed word and `word` join the user's sentence history as a
+ * commit's words do, so the pair is predicted more readily; no word is
+ * taught under any letters. Ignored when `word` is missing or empty. */
+MIRVEK_IME_API void mirvek_ime_composition_follow(mirvek_ime_composition *composition, const char *word,
+                                                  int32_t learn);
 /* mirvek_ime_composition_predict after the end of `context`, a text that was
  * written: its last two words are taken as the model splits them (the
  * longest word ending at the end, then the one before). "[]" for an empty

@@ -53,19 +53,53 @@ std::int32_t SentenceHistory::Pool::bigram(std::string_view prev, std::string_vi
     return it == bigrams.end() ? 0 : it->second;
 }
 
+void SentenceHistory::count(std::size_t pool, std::string_view text, std::int32_t delta) {
+    pools_[pool].count(text, delta);
+    const double weight = delta * occurrence_weight(pool);
+    std::string_view prev;
+    sentence_text::for_each_word(text, [&](std::string_view word) {
+        if (!prev.empty()) {
+            auto followers = followers_.find(prev);
+            if (followers == followers_.end()) {
+                followers = followers_.emplace(std::string(prev), Followers{}).first;
+            }
+            auto &[words, ranked] = followers->second;
+            auto following = words.find(word);
+            if (following == words.end()) {
+                following = words.emplace(std::string(word), Following{}).first;
+            }
+            Following &counted = following->second;
+            if (counted.occurrences > 0) {
+                ranked.erase({counted.weight, following->first});
+            }
+            counted.occurrences += delta;
+            counted.weight += weight;
+            if (counted.occurrences > 0) {
+                ranked.insert({counted.weight, following->first});
+            } else {
+                words.erase(following);
+                if (words.empty()) {
+                    followers_.erase(followers);
+                }
+            }
+        }
+        prev = word;
+    });
+}
+
 bool SentenceHistory::add(std::string text) {
     if (!sentence_text::storable(text)) {
         return false;
     }
-    for (Pool &pool : pools_) {
-        pool.count(text, 1);
-        pool.sentences.push_front(std::move(text));
-        if (pool.sentences.size() <= kPoolSizes[&pool - pools_.data()]) {
+    for (std::size_t pool = 0; pool < kPools; ++pool) {
+        count(pool, text, 1);
+        pools_[pool].sentences.push_front(std::move(text));
+        if (pools_[pool].sentences.size() <= kPoolSizes[pool]) {
             return true;
         }
-        text = std::move(pool.sentences.back());
-        pool.sentences.pop_back();
-        pool.count(text, -1);
+        text = std::move(pools_[pool].sentences.back());
+        pools_[pool].sentences.pop_back();
+        count(pool, text, -1);
     }
     return true;
 }
@@ -101,13 +135,23 @@ bool SentenceHistory::knows(std::string_view word) const {
     return std::any_of(pools_.begin(), pools_.end(), [&](const Pool &pool) { return pool.unigram(word) > 0; });
 }
 
+std::vector<std::string_view> SentenceHistory::followers(std::string_view prev, std::size_t count) const {
+    std::vector<std::string_view> words;
+    if (const auto found = followers_.find(prev); found != followers_.end()) {
+        for (auto it = found->second.ranked.begin(); it != found->second.ranked.end() && words.size() < count; ++it) {
+            words.push_back(it->second);
+        }
+    }
+    return words;
+}
+
 void SentenceHistory::forget(std::string_view word) {
-    for (Pool &pool : pools_) {
-        std::erase_if(pool.sentences, [&](const std::string &text) {
+    for (std::size_t pool = 0; pool < kPools; ++pool) {
+        std::erase_if(pools_[pool].sentences, [&](const std::string &text) {
             if (!sentence_text::holds(text, word)) {
                 return false;
             }
-            pool.count(text, -1);
+            count(pool, text, -1);
             return true;
         });
     }
@@ -117,6 +161,7 @@ void SentenceHistory::clear() {
     for (Pool &pool : pools_) {
         pool = Pool{};
     }
+    followers_.clear();
 }
 
 } // namespace mirvek

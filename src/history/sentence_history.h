@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace mirvek {
 
@@ -34,6 +36,12 @@ public:
     // Whether any kept sentence holds `word`; a word that is not can earn no
     // probability after anything.
     bool knows(std::string_view word) const;
+
+    // The words that followed `prev` in the kept sentences, at most `count`,
+    // the most often first as probability() weighs the pools, ties by text.
+    // Read from an index kept in order with the counts: a few steps per word
+    // given, however many sentences are kept.
+    std::vector<std::string_view> followers(std::string_view prev, std::size_t count) const;
 
     // Drops every sentence holding `word`, from every pool.
     void forget(std::string_view word);
@@ -58,11 +66,35 @@ private:
         std::int32_t bigram(std::string_view prev, std::string_view word) const;
     };
 
+    // How often one word followed another, over all pools.
+    struct Following {
+        std::int32_t occurrences = 0;
+        double weight = 0; // each occurrence weighted by its pool
+    };
+    using Ranked = std::pair<double, std::string_view>; // a weight and a word
+    struct HeavierFirst {
+        bool operator()(const Ranked &a, const Ranked &b) const {
+            return a.first > b.first || (a.first == b.first && a.second < b.second);
+        }
+    };
+    // The words that followed one word, also kept in rank order so that the
+    // best few cost no more after a word that thousands have followed.
+    struct Followers {
+        std::unordered_map<std::string, Following, TextHash, std::equal_to<>> words;
+        std::set<Ranked, HeavierFirst> ranked; // views of the keys of `words`
+    };
+
     // The weight of one occurrence in each pool: its share over its size.
     static double occurrence_weight(std::size_t pool) { return kPoolShares[pool] / kPoolSizes[pool]; }
     double unigram_frequency(std::string_view word) const;
+    // Counts `text` into pool `pool` and the followers index (a negative
+    // delta takes it out).
+    void count(std::size_t pool, std::string_view text, std::int32_t delta);
 
     std::array<Pool, kPools> pools_;
+    // word -> the words that followed it: the bigrams of every pool by their
+    // first word, not counting the sentence start.
+    std::unordered_map<std::string, Followers, TextHash, std::equal_to<>> followers_;
 };
 
 } // namespace mirvek

@@ -34,6 +34,14 @@ void Lexicon::learn(std::string_view letters, std::string_view text, std::vector
     // Queued, not written: the commit returns at once and what it taught is
     // offered from the next keystroke on.
     db.queue_user_word(key, text);
+    learn_sentence(words, listed);
+}
+
+void Lexicon::learn_words(const std::vector<std::string> &words) {
+    learn_sentence(words, db.listed_among(std::vector<std::string_view>(words.begin(), words.end())));
+}
+
+void Lexicon::learn_sentence(const std::vector<std::string> &words, const ListedWords &listed) {
     if (!listed.blacklisted.empty()) {
         return;
     }

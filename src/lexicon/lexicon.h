@@ -89,6 +89,10 @@ public:
     // sentence history, which every later reading consults, and its pairs,
     // which readings favour when there is no model.
     void learn(std::string_view key, std::string_view text, std::vector<std::string> words = {});
+    // The words of a text committed without letters (a picked prediction):
+    // they join the sentence history and its pairs as a commit's do, and
+    // nothing is taught under letters. Nothing at all with a blacklisted word.
+    void learn_words(const std::vector<std::string> &words);
     // One word under its letters, without a sentence of its own: a part of
     // a commit.
     void teach_word(std::string_view key, std::string_view word) const;
@@ -172,6 +176,8 @@ private:
     explicit Lexicon(CikuDb store) : db(std::move(store)) {}
     void load_fuzzy_rules(const std::string &main_path);
     UserHistory &user_history();
+    // The sentence part of learn(), with what the lists say of its words.
+    void learn_sentence(const std::vector<std::string> &words, const ListedWords &listed);
 
     Syllables syllables;
     std::vector<std::string> fuzzy_rules;

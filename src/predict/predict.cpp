@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "history/history_bonus.h"
 #include "lexicon/lexicon.h"
 
 namespace mirvek::predict {
@@ -23,7 +24,7 @@ lm::WordId id_of(const lm::Model &model, std::string_view word) {
 } // namespace
 
 std::vector<std::string> next_words(const lm::Model &model, const Successors &successors,
-                                    std::span<const std::string> context,
+                                    std::span<const std::string> context, const UserSentences &sentences,
                                     const std::unordered_set<std::string> &blacklist, std::size_t count) {
     if (context.empty() || count == 0) {
         return {};
@@ -32,10 +33,22 @@ std::vector<std::string> next_words(const lm::Model &model, const Successors &su
     const lm::WordId before_last = context.size() > 1 ? id_of(model, context[context.size() - 2]) : lm::kNoWord;
     const lm::State state{last, last == lm::kNoWord ? lm::kNoWord : before_last};
 
+    // A word the user said after the last one gains as it would in a
+    // reading; one the model lacks scores as its unknown word would.
+    const auto mixed = [&](std::string_view word, lm::WordId id) -> float {
+        const float score = model.score(state, id == lm::kNoWord ? model.unknown() : id);
+        const double history = sentences.history.probability(sentences.last, word);
+        return history > 0 ? static_cast<float>(mix_history(score, history)) : score;
+    };
     std::vector<Prediction> found;
     for (const auto &row : {successors.followers(last), successors.common()}) {
         for (const lm::WordId id : row) {
-            found.push_back({model.word(id), model.word(id), model.score(state, id)});
+            found.push_back({model.word(id), model.word(id), mixed(model.word(id), id)});
+        }
+    }
+    if (!sentences.last.empty()) {
+        for (const std::string_view word : sentences.history.followers(sentences.last, count)) {
+            found.push_back({word, word, mixed(word, id_of(model, word))});
         }
     }
     // The rest of a longer word is as likely as the longer word is, given
@@ -66,14 +79,19 @@ std::vector<std::string> next_words(const lm::Model &model, const Successors &su
     return words;
 }
 
-std::vector<std::string> after_text(Lexicon &lexicon, std::string_view text, std::size_t count) {
+std::vector<std::string> after_text(Lexicon &lexicon, std::string_view text, std::size_t count,
+                                    std::string_view last_committed) {
     const lm::Model *model = lexicon.model();
     const Successors *successors = lexicon.successors();
     if (model == nullptr || successors == nullptr) {
         return {};
     }
     lexicon.shared_answers(); // the blacklist as the databases hold it now
-    return next_words(*model, *successors, tail_words(*model, text), lexicon.blacklist(), count);
+    const std::vector<std::string> context = tail_words(*model, text);
+    if (last_committed.empty() && !context.empty()) {
+        last_committed = context.back();
+    }
+    return next_words(*model, *successors, context, {lexicon.history(), last_committed}, lexicon.blacklist(), count);
 }
 
 // Longer words than this are rare enough that a prediction loses nothing.

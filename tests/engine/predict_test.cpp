@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,9 +106,9 @@ TEST_F(Prediction, TheModelsLikelyNextWordLeadsInTheCommittedContext) {
 TEST_F(Prediction, APickedPredictionIsFollowed) {
     mirvek_ime_composition_commit(composition_, "zhongguo", "中国", 0);
     // The rest of a longer word makes the longer word the context.
-    mirvek_ime_composition_follow(composition_, "人");
+    mirvek_ime_composition_follow(composition_, "人", 0);
     EXPECT_EQ(first(predict(), 1), (std::vector<std::string>{"北京"}));
-    mirvek_ime_composition_follow(composition_, "北京");
+    mirvek_ime_composition_follow(composition_, "北京", 0);
     EXPECT_EQ(first(predict(), 1), (std::vector<std::string>{"的"}));
     // Letters committed as typed, or a reset, end the text a prediction follows.
     mirvek_ime_composition_commit(composition_, "abc", nullptr, 0);
@@ -123,6 +125,76 @@ TEST_F(Prediction, BlacklistedWordsAndTheRestOfABlacklistedWordAreLeftOut) {
     EXPECT_EQ(predict(), (std::vector<std::string>{"的", "发展", "中国", "我们", "北京"}));
 }
 
+TEST_F(Prediction, WhatTheUserSaidAfterTheLastWordIsOfferedAsReadingsWeighIt) {
+    // 北京 the model knows but not after 中国; 上海 it does not know at all.
+    mirvek_ime_composition_commit(composition_, "zhongguobeijing", "中国北京", 1);
+    mirvek_ime_composition_commit(composition_, "womenshanghai", "我们上海", 1);
+    mirvek_ime_composition_commit(composition_, "zhongguo", "中国", 0);
+    EXPECT_EQ(predict(), (std::vector<std::string>{"人民", "的", "发展", "北京", "人"}));
+    mirvek_ime_composition_commit(composition_, "women", "我们", 0);
+    EXPECT_EQ(first(predict(), 2), (std::vector<std::string>{"中国", "上海"}));
+    // The handle predicts after a text from the same history.
+    EXPECT_EQ(first(words_of(take(mirvek_ime_predict(handle_, "我们", 5))), 2),
+              (std::vector<std::string>{"中国", "上海"}));
+}
+
+// Removing a word (Ctrl+Delete) or blacklisting it forgets the sentences
+// holding it: it is no prediction any more, not even one ranked last.
+TEST_F(Prediction, AForgottenWordIsNoPredictionAnyMore) {
+    const struct {
+        const char *what;
+        std::function<void(mirvek_ime *)> forget;
+    } ways[] = {
+        {"removed", [](mirvek_ime *h) { mirvek_ime_user_remove(h, "shanghai", "上海"); }},
+        {"blacklisted", [](mirvek_ime *h) { mirvek_ime_add_blacklist(h, "上海", ""); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        ASSERT_EQ(mirvek_ime_user_clear(handle_), 1);
+        mirvek_ime_composition *c = mirvek_ime_composition_new(handle_);
+        mirvek_ime_composition_commit(c, "womenshanghai", "我们上海", 1);
+        mirvek_ime_composition_commit(c, "women", "我们", 0);
+        ASSERT_EQ(first(words_of(take(mirvek_ime_composition_predict(c, 2))), 2), (std::vector<std::string>{"中国", "上海"}));
+        way.forget(handle_);
+        const auto words = words_of(take(mirvek_ime_composition_predict(c, 64)));
+        EXPECT_EQ(std::ranges::find(words, "上海"), words.end());
+        EXPECT_FALSE(words.empty());
+        mirvek_ime_composition_free(handle_, c);
+    }
+}
+
+// A picked prediction is learned after the word before it, and only in the
+// history: no word is taught under letters that were never typed for it.
+TEST_F(Prediction, APickedPredictionIsLearnedAfterTheWordBeforeIt) {
+    for (const int learn : {0, 1}) {
+        SCOPED_TRACE(learn);
+        ASSERT_EQ(mirvek_ime_user_clear(handle_), 1);
+        mirvek_ime_composition *c = mirvek_ime_composition_new(handle_);
+        for (int i = 0; i < 3; ++i) {
+            mirvek_ime_composition_commit(c, "zhongguo", "中国", 0);
+            mirvek_ime_composition_follow(c, "北京", learn);
+        }
+        mirvek_ime_composition_commit(c, "zhongguo", "中国", 0);
+        // 北京 after 中国 only as often as the model has it after anything.
+        const auto expected = learn ? std::vector<std::string>{"人民", "的", "北京", "发展"}
+                                    : std::vector<std::string>{"人民", "的", "发展", "人"};
+        EXPECT_EQ(first(words_of(take(mirvek_ime_composition_predict(c, 5))), 4), expected);
+        EXPECT_EQ(take(mirvek_ime_user_list(handle_)), "[]");
+        mirvek_ime_composition_free(handle_, c);
+    }
+}
+
+// Not UTF-8: refused as a missing argument; empty: nothing to follow.
+TEST_F(Prediction, BadContextsPredictNothingAndTeachNothing) {
+    mirvek_ime_composition_commit(composition_, "zhongguo", "中国", 1);
+    for (const char *bad : {"\xff\xfe", "中\xe4", ""}) {
+        SCOPED_TRACE(bad);
+        mirvek_ime_composition_follow(composition_, bad, 1);
+        EXPECT_EQ(take(mirvek_ime_predict(handle_, bad, 5)), *bad ? std::nullopt : std::optional<std::string>("[]"));
+    }
+    EXPECT_EQ(predict(), (std::vector<std::string>{"人民", "的", "发展", "人", "中国"}));
+}
+
 TEST_F(Prediction, NothingToFollowOrNothingToPredictWithAnswersEmpty) {
     EXPECT_EQ(take(mirvek_ime_composition_predict(composition_, 5)), "[]");
     EXPECT_EQ(take(mirvek_ime_predict(handle_, "", 5)), "[]");
@@ -132,8 +204,8 @@ TEST_F(Prediction, NothingToFollowOrNothingToPredictWithAnswersEmpty) {
     EXPECT_EQ(take(mirvek_ime_composition_predict(nullptr, 5)), std::nullopt);
     EXPECT_EQ(take(mirvek_ime_predict(nullptr, "中国", 5)), std::nullopt);
     EXPECT_EQ(take(mirvek_ime_predict(handle_, nullptr, 5)), std::nullopt);
-    mirvek_ime_composition_follow(composition_, nullptr);
-    mirvek_ime_composition_follow(nullptr, "人民");
+    mirvek_ime_composition_follow(composition_, nullptr, 1);
+    mirvek_ime_composition_follow(nullptr, "人民", 1);
     // Lists made from a model of other words, or none at all, predict nothing.
     lm::NGrams other = context_model();
     other.words[6] = "你们";

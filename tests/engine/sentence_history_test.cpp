@@ -128,6 +128,46 @@ TEST(SentenceHistory, ForgettingAWordDropsEverySentenceHoldingIt) {
     EXPECT_DOUBLE_EQ(history.probability("我", "爱"), fresh.probability("我", "爱"));
 }
 
+// The followers index must stay in step with the pools: weighed by the pool
+// a pair is in now, gone once its sentences fall out or are forgotten.
+TEST(SentenceHistory, FollowersAreRankedByWeightAndKeptInStep) {
+    SentenceHistory history;
+    const auto followers = [&](std::string_view prev, std::size_t count = 10) {
+        const auto found = history.followers(prev, count);
+        return Words(found.begin(), found.end());
+    };
+    // 三 three times, then pushed into the second pool, where together they
+    // weigh less than 一 said once since.
+    for (int i = 0; i < 3; ++i) {
+        add(history, {"我", "三"});
+    }
+    for (int i = 0; i < 128; ++i) {
+        add(history, {"丙"});
+    }
+    add(history, {"我", "一"});
+    add(history, {"我", "二"});
+    add(history, {"你", "二", "我", "二"});
+    EXPECT_EQ(followers("我"), (Words{"二", "一", "三"}));
+    EXPECT_EQ(followers("我", 1), (Words{"二"}));
+    EXPECT_EQ(followers("你"), (Words{"二"}));
+    EXPECT_EQ(followers("二"), (Words{"我"}));
+    // No follower of the sentence start, the last word or an unknown word.
+    for (const char *none : {"", "丙", "他"}) {
+        EXPECT_EQ(followers(none), Words{}) << none;
+    }
+    history.forget("二");
+    EXPECT_EQ(followers("我"), (Words{"一", "三"}));
+    EXPECT_EQ(followers("你"), Words{});
+    // Falling out of the last pool takes the pairs along.
+    for (std::size_t i = 0; i < SentenceHistory::kMaxSentences; ++i) {
+        add(history, {"丙"});
+    }
+    EXPECT_EQ(followers("我"), Words{});
+    add(history, {"我", "四"});
+    history.clear();
+    EXPECT_EQ(followers("我"), Words{});
+}
+
 TEST(SentenceHistory, TextsThatAreNoSentenceAreRefused) {
     SentenceHistory history;
     const std::string bad[] = {

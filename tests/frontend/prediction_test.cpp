@@ -2,6 +2,7 @@
 // test dictionary whose model says what follows 中国.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,29 @@ TEST_F(ComposerPrediction, ACommitOffersTheNextWordsAndAPickCommitsAndPredictsAg
     // A click picks as a digit does.
     EXPECT_EQ(composer.select(0).commit, "北京");
     EXPECT_TRUE(composer.predicting());
+}
+
+// A pick is learned after the word before it, as a commit is, and in a
+// password field neither is: 北京 climbs from the model's rank after 中国.
+TEST_F(ComposerPrediction, PickedPredictionsAreLearnedOutsidePrivateFields) {
+    for (const bool learning : {false, true}) {
+        SCOPED_TRACE(learning);
+        ASSERT_EQ(mirvek_ime_user_clear(handle_), 1);
+        frontend::Composer composer(engine_, predicting(10));
+        composer.setLearning(learning);
+        for (int i = 0; i < 3; ++i) {
+            type(composer, "zhongguo ");
+            const auto words = shown(composer);
+            const auto at = std::ranges::find(words, "北京");
+            ASSERT_NE(at, words.end());
+            EXPECT_EQ(composer.select(static_cast<std::size_t>(at - words.begin())).commit, "北京");
+            composer.press(key(Key::Kind::Escape));
+        }
+        type(composer, "zhongguo ");
+        auto words = shown(composer);
+        words.resize(5);
+        EXPECT_EQ(words, (std::vector<std::string>{"人民", "的", "发展", "人", learning ? "北京" : "中国"}));
+    }
 }
 
 TEST_F(ComposerPrediction, KeysOtherThanAPickHideTheListAndDoWhatTheyDoWithoutIt) {
