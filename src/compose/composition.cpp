@@ -412,7 +412,11 @@ void Composition::commit(std::string_view key, std::optional<std::string_view> w
             teach(key, *word);
         }
         if (const std::string_view trimmed = trimmed_key(all_keys); word && !trimmed.empty()) {
-            lexicon_.learn(trimmed, text, words);
+            // Letters typed as initials say little about how the text
+            // splits: the pieces picked for them are no words to pair.
+            lexicon_.learn(trimmed, text,
+                           lexicon_.syllable_inventory().segment_full(trimmed) ? words
+                                                                               : std::vector<std::string>{text});
         }
     }
     picks_.clear();

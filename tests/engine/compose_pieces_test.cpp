@@ -112,6 +112,27 @@ TEST_F(ComposePieces, ACommitLeadsWithoutHidingWhatWasOffered) {
     }
 }
 
+TEST_F(ComposePieces, PiecesPickedForInitialsAreNoWordsToPair) {
+    // Only full pinyin says where the words of a text split; either way the
+    // whole text is taught.
+    const struct {
+        const char *key, *word, *rest;
+        long long pairs;
+    } cases[] = {{"nihao", "你好", "zhongguo", 1}, {"wm", "我们", "zg", 0}};
+    for (const auto &c : cases) {
+        mirvek_ime_composition_pick(composition_, c.key, c.word);
+        mirvek_ime_composition_commit(composition_, c.rest, "中国", 1);
+    }
+    reload();
+    composition_ = nullptr; // freed with the handle
+    for (const auto &c : cases) {
+        const std::string word = c.word;
+        EXPECT_EQ(query_int(user_db_path(), "SELECT COUNT(*) FROM user_pair WHERE first='" + word + "'"), c.pairs)
+            << c.key;
+        EXPECT_EQ(query_int(user_db_path(), "SELECT COUNT(*) FROM user_word WHERE value='" + word + "中国'"), 1) << c.key;
+    }
+}
+
 TEST_F(ComposePieces, ATaughtTextKeepsTheCharactersOfLettersWithoutWords) {
     // The dictionary has no word for woni: the query offers wo's characters,
     // and still does, after the taught text, once 我你 was committed.
