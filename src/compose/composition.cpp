@@ -71,9 +71,9 @@ bool spells_any(const std::string &sentence, const std::unordered_set<std::strin
 // runner-up readings, then the words of each leading part.
 class ListAssembly {
 public:
-    ListAssembly(Lexicon &lexicon, const ComposePlan &plan, PlanWords &source, std::string_view input,
-                 std::vector<Decoded> decoded)
-        : lexicon_(lexicon), plan_(plan), source_(source), input_(input), n_(plan.letters.size()),
+    ListAssembly(Lexicon &lexicon, const ComposePlan &plan, PlanWords &source, DeeperWords &deeper,
+                 std::string_view input, std::vector<Decoded> decoded)
+        : lexicon_(lexicon), plan_(plan), source_(source), deeper_(deeper), input_(input), n_(plan.letters.size()),
           decoded_(std::move(decoded)), whole_(lexicon.reading_of(plan.letters)), list_(lexicon.blacklist()),
           pieces_to_(n_ + 1) {
         // Words reading all the letters only through fuzzy rules; the query
@@ -101,6 +101,7 @@ public:
         }
         add_runners_up(lead, readings_left);
         add_leading_parts();
+        add_deeper_parts();
         std::vector<ComposeCandidate> out = list_.take();
         offer_english_as_typed(out);
         return out;
@@ -165,6 +166,26 @@ private:
         }
     }
 
+    // Last, past everything ranked, the dictionary's deeper words for the
+    // short leading parts read as initials, down to the characters of the
+    // first letter: whatever the letters were meant as, any phrase can be
+    // built piece by piece. Letters split by the user's apostrophes, or read
+    // as syllables past the first (initials rarely are: za-z for z-a-z),
+    // were not typed as initials.
+    void add_deeper_parts() {
+        // The syllable being typed counts as one.
+        if (apostrophes() || (plan_.syllables && (plan_.marks[n_] != ComposePlan::IncompleteEnd ||
+                                                  plan_.ends_before[n_] > 2))) {
+            return;
+        }
+        for (std::size_t end = std::min(n_, DeeperWords::kLongestPart); end > 0; --end) {
+            const Kind kind = end == n_ ? Kind::Word : Kind::Prefix;
+            for (const Candidate &c : deeper_.of(lexicon_.store(), std::string_view(plan_.letters).substr(0, end))) {
+                list_.add(kind, end, c.text);
+            }
+        }
+    }
+
     // The words of letters [0, end) that read them, at most `limit`.
     // Apostrophes may split letters otherwise than they split on their own;
     // the query knows nothing of that, the lattice's words do.
@@ -219,6 +240,7 @@ private:
     Lexicon &lexicon_;
     const ComposePlan &plan_;
     PlanWords &source_;
+    DeeperWords &deeper_;
     std::string_view input_;
     std::size_t n_;
     std::vector<Decoded> decoded_;
@@ -243,10 +265,14 @@ Composition::Composition(Lexicon &lexicon, const ComposeSettings &settings)
     : lexicon_(lexicon), settings_(settings),
       decoder_(kMaxLetters + 1, lexicon.model() ? kModelBeamWidth : kBeamWidth) {}
 
-// The query's list for `text`, standing for the whole input.
-std::vector<ComposeCandidate> Composition::as_query(std::string_view text, std::size_t len) const {
+// The query's list for `text`, standing for the whole input, then `more`.
+std::vector<ComposeCandidate> Composition::as_query(std::string_view text, std::size_t len,
+                                                    const Candidates &more) const {
     CandidateList list(lexicon_.blacklist());
     for (const Candidate &c : lexicon_.query(text)) {
+        list.add(Kind::Word, len, c.text);
+    }
+    for (const Candidate &c : more) {
         list.add(Kind::Word, len, c.text);
     }
     return list.take();
@@ -261,6 +287,7 @@ std::vector<ComposeCandidate> Composition::compose(std::string_view input) {
     if (lexicon_.answers_generation() != generation_) {
         generation_ = lexicon_.answers_generation();
         drop_lattice();
+        deeper_.clear();
     }
 
     const std::optional<ComposePlan> plan = ComposePlan::make(lexicon_.syllable_inventory(), input);
@@ -271,8 +298,10 @@ std::vector<ComposeCandidate> Composition::compose(std::string_view input) {
                                                                         : as_query(input, input.size());
     }
     const std::string &letters = plan->letters;
+    // One letter left, as after picks for all the others: the rarer
+    // characters of the initial too.
     if (letters.size() == 1) {
-        return as_query(letters, input.size());
+        return as_query(letters, input.size(), deeper_.of(lexicon_.store(), letters));
     }
     // Letters that are no pinyin as typed so far, and neither initials alone
     // nor syllables with initials, are an English word.
@@ -282,7 +311,7 @@ std::vector<ComposeCandidate> Composition::compose(std::string_view input) {
     }
 
     PlanWords source(lexicon_, answers, *plan);
-    ListAssembly assembly(lexicon_, *plan, source, input, decode(*plan, source, answers));
+    ListAssembly assembly(lexicon_, *plan, source, deeper_, input, decode(*plan, source, answers));
     if (assembly.nothing_found()) {
         return as_query(letters, input.size());
     }
@@ -383,7 +412,11 @@ void Composition::commit(std::string_view key, std::optional<std::string_view> w
             teach(key, *word);
         }
         if (const std::string_view trimmed = trimmed_key(all_keys); word && !trimmed.empty()) {
-            lexicon_.learn(trimmed, text, words);
+            // Letters typed as initials say little about how the text
+            // splits: the pieces picked for them are no words to pair.
+            lexicon_.learn(trimmed, text,
+                           lexicon_.syllable_inventory().segment_full(trimmed) ? words
+                                                                               : std::vector<std::string>{text});
         }
     }
     picks_.clear();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "compose/candidate_list.h"
+#include "compose/deeper_words.h"
 #include "compose/plan.h"
 #include "compose/plan_words.h"
 #include "lattice/decoder.h"
@@ -80,7 +81,7 @@ private:
     void follow_anew();
     std::vector<Decoded> decode(const ComposePlan &plan, PlanWords &source, SharedAnswers &answers);
     void teach(std::string_view key, std::string_view word);
-    std::vector<ComposeCandidate> as_query(std::string_view text, std::size_t len) const;
+    std::vector<ComposeCandidate> as_query(std::string_view text, std::size_t len, const Candidates &more = {}) const;
 
     Lexicon &lexicon_;
     const ComposeSettings &settings_;
@@ -95,6 +96,7 @@ private:
     // The end of the text committed since the words to follow were last
     // dropped, which predictions follow across commits.
     std::string written_;
+    DeeperWords deeper_;
 };
 
 } // namespace mirvek

@@ -105,6 +105,12 @@ MIRVEK_IME_API char *mirvek_ime_query(mirvek_ime *handle, const char *input);
  * asked for them (a taught word counts as one of the readings); then for each leading part of at most 24 letters ending
  * between syllables (after any letter for initials), longest first, the
  * "prefix" words that read it, in the query's order (at most 50 each).
+ * Last, unless the letters read as complete syllables (or as more than one
+ * before the one being typed) or hold apostrophes, the dictionary's further
+ * words of each leading part of up to 4 letters read as initials, longest
+ * first (100 each), down to 300 characters of the first letter's initial:
+ * any phrase typed as initials can be built piece by piece. A single letter
+ * gets those characters after mirvek_ime_query's list.
  * Apostrophes separate syllables (xi'an reads 西安, not 先). A trailing
  * incomplete syllable is read as the beginning of one. Anything else (a
  * single letter, English, upper case, digits), and letters nothing reads,

@@ -249,6 +249,15 @@ std::vector<Candidate> first_syllable_fallback(const CikuDb &db, std::string_vie
     return found;
 }
 
+// Whether `words`, the query's list for `input`, holds nothing but the words
+// taught under it. Taught words all weigh the same and come first, so the
+// user's words are read only for a list that could be theirs alone.
+bool only_taught(const CikuDb &db, std::string_view input, const std::vector<Candidate> &words) {
+    return std::all_of(words.begin(), words.end(),
+                       [](const Candidate &c) { return c.weight == Lexicon::kTaughtWordWeight; }) &&
+           (words.empty() || db.user_words_for(input).size() >= words.size());
+}
+
 } // namespace
 
 std::size_t Lexicon::set_fuzzy_rules(std::string_view names) {
@@ -297,10 +306,18 @@ std::vector<std::string> Lexicon::fuzzy_variants(std::string_view syllable) cons
 std::vector<Candidate> Lexicon::query(std::string_view input) const {
     const CikuDb::Snapshot snapshot(db);
     std::vector<Candidate> words = query_words(input);
-    if (!words.empty() || utf8::char_count(input) == 1) {
+    if (utf8::char_count(input) == 1 || !only_taught(db, input, words)) {
         return words;
     }
-    return first_syllable_fallback(db, input, syllables.segment(input));
+    // What the user taught under letters the dictionary has no word for
+    // comes first, and hides none of the characters offered without it.
+    for (Candidate &c : first_syllable_fallback(db, input, syllables.segment(input))) {
+        if (words.size() < kResultLength &&
+            std::none_of(words.begin(), words.end(), [&](const Candidate &w) { return w.text == c.text; })) {
+            words.push_back(std::move(c));
+        }
+    }
+    return words;
 }
 
 std::vector<Candidate> Lexicon::query_words(std::string_view input) const {
