@@ -13,8 +13,10 @@
 
 namespace mirvek {
 
-// The history's share of the mixture.
-inline constexpr double kHistoryWeight = 0.2;
+// The history's share of the mixture: 0.3 lifts the user's words most on the
+// development phrases (0.2: 0.3 points less exact) while still under 1.5 % of
+// phrases that were right turn wrong.
+inline constexpr double kHistoryWeight = 0.3;
 
 // max(model, log10((1 - weight) * 10^model + weight * history)), with the
 // model's log10 probability and the history's probability.

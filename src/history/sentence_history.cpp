@@ -10,8 +10,10 @@ namespace {
 // The start of a sentence, as the word before its first: no stored word
 // equals it, since words hold no control characters.
 constexpr std::string_view kStart = "\x01<s>";
-// Of a word's probability, the share its bigram after the previous word gives.
-constexpr double kBigramShare = 0.8;
+// Of a word's probability, the share its bigram after the previous word gives;
+// the unigram's third counts only where the model expects the word
+// (HistoryBonus), so it can weigh that much without flattening contexts.
+constexpr double kBigramShare = 0.68;
 
 std::string bigram_key(std::string_view prev, std::string_view word) {
     std::string key;

@@ -27,8 +27,8 @@ public:
     bool add(std::string text);
 
     // How likely `word` is to follow `prev` (empty: the start of a sentence)
-    // in the user's sentences, in [0, 1]: a fifth from the word's own weighted
-    // frequency, four fifths from how often it followed `prev`. 0 for a word
+    // in the user's sentences, in [0, 1]: a third from the word's own weighted
+    // frequency, two thirds from how often it followed `prev`. 0 for a word
     // the history never saw.
     double probability(std::string_view prev, std::string_view word) const;
     // Its two parts: the bigram's, from how often `word` followed `prev`,

@@ -54,18 +54,18 @@ TEST(SentenceHistory, ProbabilitiesOfASmallHistory) {
     add(history, {"我", "爱", "你"});
     add(history, {"我", "爱", "北京"});
     // One occurrence in the newest pool weighs 0.5 / 128 = 1/256; half of it
-    // (1/512) keeps the quotients finite. p = 0.2 * f(word) / (1 + 1/512)
-    // + 0.8 * f(prev word) / (f(prev) + 1/512).
-    const double unigram_once = 0.2 * (1.0 / 256) / (1 + 1.0 / 512);
+    // (1/512) keeps the quotients finite. p = 0.32 * f(word) / (1 + 1/512)
+    // + 0.68 * f(prev word) / (f(prev) + 1/512).
+    const double unigram_once = 0.32 * (1.0 / 256) / (1 + 1.0 / 512);
     struct Case {
         const char *prev;
         const char *word;
         double expected;
     };
     const Case cases[] = {
-        {"我", "爱", 2 * unigram_once + 0.8 * (2.0 / 256) / (2.0 / 256 + 1.0 / 512)}, // 0.6416
-        {"", "我", 2 * unigram_once + 0.8 * (2.0 / 256) / (2.0 / 256 + 1.0 / 512)},   // after the start
-        {"爱", "北京", unigram_once + 0.8 * (1.0 / 256) / (2.0 / 256 + 1.0 / 512)},   // 0.3208
+        {"我", "爱", 2 * unigram_once + 0.68 * (2.0 / 256) / (2.0 / 256 + 1.0 / 512)}, // 0.5465
+        {"", "我", 2 * unigram_once + 0.68 * (2.0 / 256) / (2.0 / 256 + 1.0 / 512)},   // after the start
+        {"爱", "北京", unigram_once + 0.68 * (1.0 / 256) / (2.0 / 256 + 1.0 / 512)},   // 0.2733
         {"", "你", unigram_once},                                                     // never first
         {"北京", "我", 2 * unigram_once},                                             // no such pair
         {"我", "他", 0.0},                                                            // never said
@@ -85,7 +85,7 @@ TEST(SentenceHistory, AnOlderPoolWeighsLess) {
     ASSERT_EQ(history.pool(1).size(), 1u);
     // In the second pool one occurrence weighs 0.25 / 8192 = 1/32768.
     const double once = 1.0 / 32768;
-    const double expected = 0.2 * once / (1 + 1.0 / 512) + 0.8 * once / (once + 1.0 / 512);
+    const double expected = 0.32 * once / (1 + 1.0 / 512) + 0.68 * once / (once + 1.0 / 512);
     EXPECT_NEAR(history.probability("乙", "甲"), expected, 1e-12);
 }
 
@@ -158,8 +158,8 @@ TEST(HistoryMixture, NeverLowersTheModelAndRaisesWhatTheUserSays) {
     const Case cases[] = {
         {-3.0, 0.0, -3.0},                          // never said: the model alone
         {-1.0, 0.01, -1.0},                         // said less than the model expects
-        {-3.0, 0.5, std::log10(0.8e-3 + 0.1)},      // said often
-        {-30.0, 0.3, std::log10(0.06)},             // the model all but excludes it
+        {-3.0, 0.5, std::log10(0.7e-3 + 0.15)},     // said often
+        {-30.0, 0.3, std::log10(0.09)},             // the model all but excludes it
         {0.0, 1.0, 0.0},
     };
     for (const Case &c : cases) {
@@ -174,7 +174,7 @@ TEST(HistoryMixture, TheBonusFollowsTheContextAndSkipsUnknownWords) {
     HistoryBonus bonus(history, [](const History &, const Candidate &) { return ModelReading{-4.0, -4.0}; }, scale);
     EXPECT_TRUE(bonus.may_follow("爱"));
     EXPECT_FALSE(bonus.may_follow("他"));
-    const double expected = (std::log10(0.8e-4 + 0.2 * history.probability("我", "爱")) + 4.0) * scale;
+    const double expected = (std::log10(0.7e-4 + 0.3 * history.probability("我", "爱")) + 4.0) * scale;
     const Candidate ai{"爱", 1}, ta{"他", 1};
     EXPECT_NEAR(bonus.bonus("我", ai, {}), expected, 1e-12);
     EXPECT_EQ(bonus.bonus("我", ta, {}), 0.0);
