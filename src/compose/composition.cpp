@@ -336,7 +336,12 @@ std::vector<Decoded> Composition::decode(const ComposePlan &plan, PlanWords &sou
     // how often the user says them; without one, a flat bonus per known pair.
     std::optional<HistoryBonus> history;
     if (model_scorer) {
-        history.emplace(lexicon_.history(), bigram_probability(*lexicon_.model()), kLn10 * kModelWeight);
+        history.emplace(
+            lexicon_.history(),
+            [&](const History &context, const Candidate &word) {
+                return ModelReading{model_scorer->log10_probability(context, word), model_scorer->log10_alone(word)};
+            },
+            kLn10 * kModelWeight);
         history->set_context(follows_.empty() ? std::string() : follows_.back());
     } else if (!answers.pairs) {
         answers.pairs.emplace(lexicon_.store().user_pairs());

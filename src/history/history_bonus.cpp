@@ -10,27 +10,22 @@ double mix_history(double model_log10, double history, double weight) {
     return mixed > 0 ? std::max(model_log10, std::log10(mixed)) : model_log10;
 }
 
-ModelProbability bigram_probability(const lm::Model &model) {
-    return [&model](std::string_view prev, std::string_view word) -> double {
-        lm::State state = model.sentence_begin();
-        if (!prev.empty()) {
-            const std::optional<lm::WordId> id = model.find(prev);
-            state = lm::State{id.value_or(model.unknown()), lm::kNoWord};
-        }
-        return model.score(state, model.find(word).value_or(model.unknown()));
-    };
-}
-
-double HistoryBonus::bonus(std::string_view before, std::string_view word) const {
+double HistoryBonus::bonus(std::string_view before, const Candidate &word, const History &context) const {
     if (before.empty()) {
         before = context_;
     }
-    const double history = history_.probability(before, word);
-    if (history <= 0) {
+    if (!history_.knows(word.text)) {
         return 0.0;
     }
-    const double model = model_(before, word);
-    return (mix_history(model, history) - model) * scale_;
+    // How often the user says the word counts where the model expects it:
+    // scaled by how much likelier the model finds it here than anywhere, so
+    // a frequent word is lifted most where it fits and the context still
+    // chooses between two words the user says (把 or 吧 before 当前).
+    const ModelReading model = model_(context, word);
+    const double history =
+        std::min(1.0, history_.pair_part(before, word.text) +
+                          history_.word_part(word.text) * std::pow(10.0, model.in_context - model.alone));
+    return (mix_history(model.in_context, history) - model.in_context) * scale_;
 }
 
 } // namespace mirvek

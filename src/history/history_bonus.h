@@ -10,23 +10,28 @@
 
 #include "history/sentence_history.h"
 #include "lattice/decoder.h"
-#include "lm/model.h"
 
 namespace mirvek {
 
-// The history's share of the mixture.
-inline constexpr double kHistoryWeight = 0.2;
+// The history's share of the mixture: 0.3 lifts the user's words most on the
+// development phrases (0.2: 0.3 points less exact) while still under 1.5 % of
+// phrases that were right turn wrong.
+inline constexpr double kHistoryWeight = 0.3;
 
 // max(model, log10((1 - weight) * 10^model + weight * history)), with the
 // model's log10 probability and the history's probability.
 double mix_history(double model_log10, double history, double weight = kHistoryWeight);
 
-// The model's log10 probability of `word` right after `prev` (empty: at the
-// start of a sentence).
-using ModelProbability = std::function<double(std::string_view prev, std::string_view word)>;
-// That probability from an n-gram model, with `prev` as the whole context;
-// a word the model lacks scores as its unknown word.
-ModelProbability bigram_probability(const lm::Model &model);
+// The log10 probability the decoder's scorer gives `word` after the reading
+// summed up by `context` (ModelScorer::log10_probability): the mixture
+// raises what the reading is scored by, the model's whole context and its
+// estimate of words it lacks included.
+// `alone` is the word's probability without a context (its unigram).
+struct ModelReading {
+    double in_context;
+    double alone;
+};
+using ModelProbability = std::function<ModelReading(const History &context, const Candidate &word)>;
 
 class HistoryBonus final : public PairBonus {
 public:
@@ -42,7 +47,7 @@ public:
     bool may_follow(std::string_view word) const override { return history_.knows(word); }
     // What the mixture adds to the model's score of `word` after `before`
     // (empty: the reading's first word, which follows the context).
-    double bonus(std::string_view before, std::string_view word) const override;
+    double bonus(std::string_view before, const Candidate &word, const History &context) const override;
 
 private:
     const SentenceHistory &history_;

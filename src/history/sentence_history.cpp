@@ -10,8 +10,10 @@ namespace {
 // The start of a sentence, as the word before its first: no stored word
 // equals it, since words hold no control characters.
 constexpr std::string_view kStart = "\x01<s>";
-// Of a word's probability, the share its bigram after the previous word gives.
-constexpr double kBigramShare = 0.8;
+// Of a word's probability, the share its bigram after the previous word gives;
+// the unigram's third counts only where the model expects the word
+// (HistoryBonus), so it can weigh that much without flattening contexts.
+constexpr double kBigramShare = 0.68;
 
 std::string bigram_key(std::string_view prev, std::string_view word) {
     std::string key;
@@ -116,19 +118,24 @@ double SentenceHistory::probability(std::string_view prev, std::string_view word
     if (word.empty() || !knows(word)) {
         return 0.0;
     }
+    return std::min(pair_part(prev, word) + word_part(word), 1.0);
+}
+
+// Half an occurrence in the newest pool keeps the quotients finite; the
+// pools' weighted sizes add up to 1.
+double SentenceHistory::pair_part(std::string_view prev, std::string_view word) const {
     if (prev.empty()) {
         prev = kStart;
     }
-    // Half an occurrence in the newest pool keeps the quotients finite; the
-    // pools' weighted sizes add up to 1.
-    const double half = occurrence_weight(0) / 2;
     double bigram_frequency = 0.0;
     for (std::size_t i = 0; i < kPools; ++i) {
         bigram_frequency += pools_[i].bigram(prev, word) * occurrence_weight(i);
     }
-    const double p = (1 - kBigramShare) * unigram_frequency(word) / (1.0 + half) +
-                     kBigramShare * bigram_frequency / (unigram_frequency(prev) + half);
-    return std::min(p, 1.0);
+    return kBigramShare * bigram_frequency / (unigram_frequency(prev) + occurrence_weight(0) / 2);
+}
+
+double SentenceHistory::word_part(std::string_view word) const {
+    return (1 - kBigramShare) * unigram_frequency(word) / (1.0 + occurrence_weight(0) / 2);
 }
 
 bool SentenceHistory::knows(std::string_view word) const {

@@ -29,10 +29,14 @@ public:
     bool add(std::string text);
 
     // How likely `word` is to follow `prev` (empty: the start of a sentence)
-    // in the user's sentences, in [0, 1]: a fifth from the word's own weighted
-    // frequency, four fifths from how often it followed `prev`. 0 for a word
+    // in the user's sentences, in [0, 1]: a third from the word's own weighted
+    // frequency, two thirds from how often it followed `prev`. 0 for a word
     // the history never saw.
     double probability(std::string_view prev, std::string_view word) const;
+    // Its two parts: the bigram's, from how often `word` followed `prev`,
+    // and the unigram's, from how often the user says `word` at all.
+    double pair_part(std::string_view prev, std::string_view word) const;
+    double word_part(std::string_view word) const;
     // Whether any kept sentence holds `word`; a word that is not can earn no
     // probability after anything.
     bool knows(std::string_view word) const;

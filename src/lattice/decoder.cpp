@@ -99,7 +99,7 @@ std::vector<Decoded> Decoder::decode(std::size_t length, std::size_t unchanged, 
                     Hyp next;
                     next.score = h.score + scorer.score(h.history, word, e - b, next.history) - cost;
                     if (may_follow) {
-                        next.score += pairs->bonus(std::string_view(h.sentence).substr(h.last_word), word.text);
+                        next.score += pairs->bonus(std::string_view(h.sentence).substr(h.last_word), word, h.history);
                     }
                     if (!may_enter(target, next.score, beam_width_)) {
                         continue;

@@ -49,8 +49,10 @@ public:
     // False for a word that follows nothing, so most words skip the check.
     virtual bool may_follow(std::string_view word) const = 0;
     // The bonus of `word` right after `before`, which is empty for the
-    // first word of a reading; 0 for a pair never seen.
-    virtual double bonus(std::string_view before, std::string_view word) const = 0;
+    // first word of a reading; 0 for a pair never seen. `context` is the
+    // scorer's history of the reading so far, for a bonus that weighs the
+    // pair against the scorer's own probability of the word there.
+    virtual double bonus(std::string_view before, const Candidate &word, const History &context) const = 0;
 };
 
 // Each word on its own: a reward per character and the log of its

@@ -1,5 +1,7 @@
 #include "lattice/model_scorer.h"
 
+#include <numbers>
+
 #include "util/utf8.h"
 
 namespace mirvek {
@@ -48,6 +50,17 @@ void ModelScorer::follow(const std::vector<std::string> &words) {
         state = next;
     }
     start_ = words.empty() ? History{} : history_of(state);
+}
+
+double ModelScorer::log10_probability(const History &before, const Candidate &word) const {
+    lm::State ignored;
+    return scorer_.in_context(state_of(before, sentence_begin_), find(word.text), word.weight, ignored) /
+           std::numbers::ln10;
+}
+
+double ModelScorer::log10_alone(const Candidate &word) const {
+    lm::State ignored;
+    return scorer_.in_context(lm::State{}, find(word.text), word.weight, ignored) / std::numbers::ln10;
 }
 
 double ModelScorer::score(const History &before, const Candidate &word, std::size_t letters, History &after) const {

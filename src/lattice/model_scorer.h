@@ -30,6 +30,11 @@ public:
     // of at the start of a sentence.
     void follow(const std::vector<std::string> &words);
     History start() const override { return start_; }
+    // The model's log10 probability of `word` after `before`, as score()
+    // reads it (a word the model lacks by the dictionary's estimate).
+    double log10_probability(const History &before, const Candidate &word) const;
+    // The same without a context.
+    double log10_alone(const Candidate &word) const;
 
     // The model's context a History stands for; the empty History is the
     // start of a sentence.

@@ -11,8 +11,8 @@ UserPairs::UserPairs(const std::vector<WordPair> &pairs) {
 
 bool UserPairs::may_follow(std::string_view word) const { return seconds_.find(word) != seconds_.end(); }
 
-double UserPairs::bonus(std::string_view before, std::string_view word) const {
-    return pairs_.count(std::string(before).append(1, '\0').append(word)) ? kBonus : 0.0;
+double UserPairs::bonus(std::string_view before, const Candidate &word, const History &) const {
+    return pairs_.count(std::string(before).append(1, '\0').append(word.text)) ? kBonus : 0.0;
 }
 
 } // namespace mirvek

@@ -25,7 +25,7 @@ public:
 
     explicit UserPairs(const std::vector<WordPair> &pairs);
     bool may_follow(std::string_view word) const override;
-    double bonus(std::string_view before, std::string_view word) const override;
+    double bonus(std::string_view before, const Candidate &word, const History &context) const override;
 
 private:
     // Looked up by views on every path the decoder extends, without a copy.

@@ -33,6 +33,9 @@ public:
     // The same for a word already looked up: its id, or nothing when the
     // model lacks it.
     double score(const State &state, std::optional<WordId> word, std::int64_t weight, State &next) const;
+    // The part of score() that the model's weight multiplies: ln p(word |
+    // state), a word the model lacks estimated as score() estimates it.
+    double in_context(const State &state, std::optional<WordId> word, std::int64_t weight, State &next) const;
     const Model &model() const { return model_; }
 
 private:

@@ -103,7 +103,9 @@ TEST(Decoder, TheFirstWordOfAReadingIsOfferedToThePairBonus) {
     class FirstWordBonus final : public PairBonus {
     public:
         bool may_follow(std::string_view word) const override { return word == "乙"; }
-        double bonus(std::string_view before, std::string_view) const override { return before.empty() ? 5.0 : 0.0; }
+        double bonus(std::string_view before, const Candidate &, const History &) const override {
+            return before.empty() ? 5.0 : 0.0;
+        }
     } first_word;
     TableSource source({{{0, 1}, {{"甲", 3}, {"乙", 2}}}});
     Decoder decoder(kMaxSpan + 1);

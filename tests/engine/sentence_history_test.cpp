@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "history/history_bonus.h"
 #include "history/user_history.h"
+#include "lattice/model_scorer.h"
 #include "lm/build.h"
 
 namespace mirvek::test {
@@ -53,18 +54,18 @@ TEST(SentenceHistory, ProbabilitiesOfASmallHistory) {
     add(history, {"我", "爱", "你"});
     add(history, {"我", "爱", "北京"});
     // One occurrence in the newest pool weighs 0.5 / 128 = 1/256; half of it
-    // (1/512) keeps the quotients finite. p = 0.2 * f(word) / (1 + 1/512)
-    // + 0.8 * f(prev word) / (f(prev) + 1/512).
-    const double unigram_once = 0.2 * (1.0 / 256) / (1 + 1.0 / 512);
+    // (1/512) keeps the quotients finite. p = 0.32 * f(word) / (1 + 1/512)
+    // + 0.68 * f(prev word) / (f(prev) + 1/512).
+    const double unigram_once = 0.32 * (1.0 / 256) / (1 + 1.0 / 512);
     struct Case {
         const char *prev;
         const char *word;
         double expected;
     };
     const Case cases[] = {
-        {"我", "爱", 2 * unigram_once + 0.8 * (2.0 / 256) / (2.0 / 256 + 1.0 / 512)}, // 0.6416
-        {"", "我", 2 * unigram_once + 0.8 * (2.0 / 256) / (2.0 / 256 + 1.0 / 512)},   // after the start
-        {"爱", "北京", unigram_once + 0.8 * (1.0 / 256) / (2.0 / 256 + 1.0 / 512)},   // 0.3208
+        {"我", "爱", 2 * unigram_once + 0.68 * (2.0 / 256) / (2.0 / 256 + 1.0 / 512)}, // 0.5465
+        {"", "我", 2 * unigram_once + 0.68 * (2.0 / 256) / (2.0 / 256 + 1.0 / 512)},   // after the start
+        {"爱", "北京", unigram_once + 0.68 * (1.0 / 256) / (2.0 / 256 + 1.0 / 512)},   // 0.2733
         {"", "你", unigram_once},                                                     // never first
         {"北京", "我", 2 * unigram_once},                                             // no such pair
         {"我", "他", 0.0},                                                            // never said
@@ -84,7 +85,7 @@ TEST(SentenceHistory, AnOlderPoolWeighsLess) {
     ASSERT_EQ(history.pool(1).size(), 1u);
     // In the second pool one occurrence weighs 0.25 / 8192 = 1/32768.
     const double once = 1.0 / 32768;
-    const double expected = 0.2 * once / (1 + 1.0 / 512) + 0.8 * once / (once + 1.0 / 512);
+    const double expected = 0.32 * once / (1 + 1.0 / 512) + 0.68 * once / (once + 1.0 / 512);
     EXPECT_NEAR(history.probability("乙", "甲"), expected, 1e-12);
 }
 
@@ -197,8 +198,8 @@ TEST(HistoryMixture, NeverLowersTheModelAndRaisesWhatTheUserSays) {
     const Case cases[] = {
         {-3.0, 0.0, -3.0},                          // never said: the model alone
         {-1.0, 0.01, -1.0},                         // said less than the model expects
-        {-3.0, 0.5, std::log10(0.8e-3 + 0.1)},      // said often
-        {-30.0, 0.3, std::log10(0.06)},             // the model all but excludes it
+        {-3.0, 0.5, std::log10(0.7e-3 + 0.15)},     // said often
+        {-30.0, 0.3, std::log10(0.09)},             // the model all but excludes it
         {0.0, 1.0, 0.0},
     };
     for (const Case &c : cases) {
@@ -210,31 +211,110 @@ TEST(HistoryMixture, TheBonusFollowsTheContextAndSkipsUnknownWords) {
     SentenceHistory history;
     add(history, {"我", "爱", "你"});
     const double scale = std::log(10.0);
-    HistoryBonus bonus(history, [](std::string_view, std::string_view) { return -4.0; }, scale);
+    HistoryBonus bonus(history, [](const History &, const Candidate &) { return ModelReading{-4.0, -4.0}; }, scale);
     EXPECT_TRUE(bonus.may_follow("爱"));
     EXPECT_FALSE(bonus.may_follow("他"));
-    const double expected = (std::log10(0.8e-4 + 0.2 * history.probability("我", "爱")) + 4.0) * scale;
-    EXPECT_NEAR(bonus.bonus("我", "爱"), expected, 1e-12);
-    EXPECT_EQ(bonus.bonus("我", "他"), 0.0);
+    const double expected = (std::log10(0.7e-4 + 0.3 * history.probability("我", "爱")) + 4.0) * scale;
+    const Candidate ai{"爱", 1}, ta{"他", 1};
+    EXPECT_NEAR(bonus.bonus("我", ai, {}), expected, 1e-12);
+    EXPECT_EQ(bonus.bonus("我", ta, {}), 0.0);
     // The first word of a reading follows the last word committed.
-    EXPECT_LT(bonus.bonus("", "爱"), expected);
+    EXPECT_LT(bonus.bonus("", ai, {}), expected);
     bonus.set_context("我");
-    EXPECT_NEAR(bonus.bonus("", "爱"), expected, 1e-12);
+    EXPECT_NEAR(bonus.bonus("", ai, {}), expected, 1e-12);
 }
 
-// 他们 is likelier than 它们 after the start; 它们 after 吃.
-TEST(HistoryMixture, BigramProbabilityReadsTheModel) {
+// The mixture raises the probability the reading is scored by: the model's
+// own after two words (not the pair's alone), and for a word the model lacks
+// (a user's word) the dictionary's estimate, not the model's <unk>.
+TEST(HistoryMixture, RaisesTheProbabilityTheScorerGivesTheWord) {
     lm::NGrams m;
-    m.words = {"<unk>", "<s>", "他们", "它们", "吃"};
-    m.unigrams = {{-6, 0}, {-1, -0.5f}, {-2, -0.5f}, {-3, -0.25f}, {-4, 0}};
-    m.bigrams = {{4, 3, -0.5f, 0}};
+    m.words = {"<unk>", "<s>", "他", "它", "吃", "饭"};
+    m.unigrams = {{-6, 0}, {-1, -0.5f}, {-2, -0.5f}, {-3, -0.5f}, {-2, -0.25f}, {-3, 0}};
+    m.bigrams = {{2, 4, -1, -0.5f}, {3, 4, -1, -0.5f}, {4, 5, -1.5f, -0.25f}};
+    m.trigrams = {{2, 4, 5, -0.5f}};
     auto model = lm::Model::from_bytes(lm::serialise(m).value());
     ASSERT_TRUE(model);
-    const ModelProbability p = bigram_probability(*model);
-    EXPECT_FLOAT_EQ(p("吃", "它们"), -0.5f);
-    EXPECT_FLOAT_EQ(p("他们", "吃"), -0.5f - 4.0f); // backs off through 他们's weight
-    EXPECT_FLOAT_EQ(p("没有的词", "它们"), -3.0f);
-    EXPECT_FLOAT_EQ(p("吃", "没有的词"), -6.0f);
+    ModelScorerWeights weights;
+    weights.model = lm::ScorerWeights{1.0, 0.1, 2.0};
+    const ModelScorer scorer(*model, true, weights);
+    const auto after = [&](std::initializer_list<const char *> words) {
+        History h = scorer.start();
+        for (const char *w : words) {
+            History next;
+            scorer.score(h, Candidate{w, 1}, 1, next);
+            h = next;
+        }
+        return h;
+    };
+    const Candidate fan{"饭", 1}, own{"自己的词", 8886111}; // ln 8886111 = 16
+    struct Case {
+        const char *label;
+        History context;
+        const Candidate &word;
+        double log10_model;
+    };
+    const Case cases[] = {
+        {"the triple the model holds", after({"他", "吃"}), fan, -0.5},
+        {"only the pair, after its back-off", after({"它", "吃"}), fan, -0.5 - 1.5},
+        {"a word the model lacks", after({"它", "吃"}), own, -0.5 - 0.25 + (16.0 - 18.0 - 2.0) / std::log(10.0)},
+    };
+    SentenceHistory history;
+    add(history, {"吃", "饭"});
+    add(history, {"吃", "自己的词"});
+    const double scale = std::log(10.0);
+    const HistoryBonus bonus(
+        history,
+        [&](const History &context, const Candidate &word) {
+            return ModelReading{scorer.log10_probability(context, word), scorer.log10_alone(word)};
+        },
+        scale);
+    for (const Case &c : cases) {
+        EXPECT_NEAR(scorer.log10_probability(c.context, c.word), c.log10_model, 1e-6) << c.label;
+        // Each word followed 吃 once: the pair alone lifts it this far.
+        const double mixed = mix_history(c.log10_model, history.pair_part("吃", c.word.text));
+        EXPECT_GT(bonus.bonus("吃", c.word, c.context), (mixed - c.log10_model) * scale) << c.label;
+    }
+}
+
+// A word the user says in every sentence lifts the readings it fits in, and
+// still leaves the choice of the word before it to the model: 把当前 stays
+// ahead of 吧当前, which the model finds unlikely as a pair.
+TEST(HistoryMixture, AFrequentWordKeepsTheContextsChoice) {
+    lm::NGrams m;
+    m.words = {"<unk>", "把", "吧", "当前"};
+    m.unigrams = {{-6, 0}, {-2, 0}, {-1.2f, -1}, {-3, 0}};
+    m.bigrams = {{1, 3, -1, 0}};
+    auto model = lm::Model::from_bytes(lm::serialise(m).value());
+    ASSERT_TRUE(model);
+    ModelScorerWeights weights;
+    weights.model = lm::ScorerWeights{1.0, 0.0, 2.0};
+    const ModelScorer scorer(*model, true, weights);
+    SentenceHistory history;
+    for (std::size_t i = 0; i < SentenceHistory::kPoolSizes[0]; ++i) {
+        add(history, {"当前"});
+    }
+    const HistoryBonus bonus(
+        history,
+        [&](const History &context, const Candidate &word) {
+            return ModelReading{scorer.log10_probability(context, word), scorer.log10_alone(word)};
+        },
+        std::log(10.0));
+    const auto score = [&](const char *first, bool learned) {
+        const Candidate words[] = {{first, 1}, {"当前", 1}};
+        History h = scorer.start(), next;
+        double total = 0;
+        std::string_view before;
+        for (const Candidate &word : words) {
+            total += scorer.score(h, word, 2, next) + (learned ? bonus.bonus(before, word, h) : 0.0);
+            before = word.text;
+            h = next;
+        }
+        return total;
+    };
+    EXPECT_GT(score("把", false), score("吧", false));
+    EXPECT_GT(score("把", true), score("吧", true));
+    EXPECT_GT(score("把", true), score("把", false)) << "the word the user says is lifted";
 }
 
 // The history in the user database of a store on the mini dictionary.
