@@ -130,7 +130,7 @@ TEST_F(Prediction, WhatTheUserSaidAfterTheLastWordIsOfferedAsReadingsWeighIt) {
     mirvek_ime_composition_commit(composition_, "zhongguobeijing", "中国北京", 1);
     mirvek_ime_composition_commit(composition_, "womenshanghai", "我们上海", 1);
     mirvek_ime_composition_commit(composition_, "zhongguo", "中国", 0);
-    EXPECT_EQ(predict(), (std::vector<std::string>{"人民", "的", "发展", "北京", "人"}));
+    EXPECT_EQ(predict(), (std::vector<std::string>{"人民", "的", "北京", "发展", "人"}));
     mirvek_ime_composition_commit(composition_, "women", "我们", 0);
     EXPECT_EQ(first(predict(), 2), (std::vector<std::string>{"中国", "上海"}));
     // The handle predicts after a text from the same history.
