@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "compose/deeper_words.h"
 #include "compose/plan_words.h"
 #include "history/history_bonus.h"
 #include "lang/lang.h"
@@ -71,9 +72,9 @@ bool spells_any(const std::string &sentence, const std::unordered_set<std::strin
 // runner-up readings, then the words of each leading part.
 class ListAssembly {
 public:
-    ListAssembly(Lexicon &lexicon, const ComposePlan &plan, PlanWords &source, DeeperWords &deeper,
+    ListAssembly(Lexicon &lexicon, const ComposePlan &plan, PlanWords &source, SharedAnswers &answers,
                  std::string_view input, std::vector<Decoded> decoded)
-        : lexicon_(lexicon), plan_(plan), source_(source), deeper_(deeper), input_(input), n_(plan.letters.size()),
+        : lexicon_(lexicon), plan_(plan), source_(source), answers_(answers), input_(input), n_(plan.letters.size()),
           decoded_(std::move(decoded)), whole_(lexicon.reading_of(plan.letters)), list_(lexicon.blacklist()),
           pieces_to_(n_ + 1) {
         // Words reading all the letters only through fuzzy rules; the query
@@ -178,9 +179,9 @@ private:
                                                   plan_.ends_before[n_] > 2))) {
             return;
         }
-        for (std::size_t end = std::min(n_, DeeperWords::kLongestPart); end > 0; --end) {
+        for (std::size_t end = std::min(n_, kLongestDeeperPart); end > 0; --end) {
             const Kind kind = end == n_ ? Kind::Word : Kind::Prefix;
-            for (const Candidate &c : deeper_.of(lexicon_.store(), std::string_view(plan_.letters).substr(0, end))) {
+            for (const Candidate &c : deeper_words(lexicon_, answers_, std::string_view(plan_.letters).substr(0, end))) {
                 list_.add(kind, end, c.text);
             }
         }
@@ -240,7 +241,7 @@ private:
     Lexicon &lexicon_;
     const ComposePlan &plan_;
     PlanWords &source_;
-    DeeperWords &deeper_;
+    SharedAnswers &answers_;
     std::string_view input_;
     std::size_t n_;
     std::vector<Decoded> decoded_;
@@ -287,7 +288,6 @@ std::vector<ComposeCandidate> Composition::compose(std::string_view input) {
     if (lexicon_.answers_generation() != generation_) {
         generation_ = lexicon_.answers_generation();
         drop_lattice();
-        deeper_.clear();
     }
 
     const std::optional<ComposePlan> plan = ComposePlan::make(lexicon_.syllable_inventory(), input);
@@ -301,7 +301,7 @@ std::vector<ComposeCandidate> Composition::compose(std::string_view input) {
     // One letter left, as after picks for all the others: the rarer
     // characters of the initial too.
     if (letters.size() == 1) {
-        return as_query(letters, input.size(), deeper_.of(lexicon_.store(), letters));
+        return as_query(letters, input.size(), deeper_words(lexicon_, answers, letters));
     }
     // Letters that are no pinyin as typed so far, and neither initials alone
     // nor syllables with initials, are an English word.
@@ -311,7 +311,7 @@ std::vector<ComposeCandidate> Composition::compose(std::string_view input) {
     }
 
     PlanWords source(lexicon_, answers, *plan);
-    ListAssembly assembly(lexicon_, *plan, source, deeper_, input, decode(*plan, source, answers));
+    ListAssembly assembly(lexicon_, *plan, source, answers, input, decode(*plan, source, answers));
     if (assembly.nothing_found()) {
         return as_query(letters, input.size());
     }

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "compose/candidate_list.h"
-#include "compose/deeper_words.h"
 #include "compose/plan.h"
 #include "compose/plan_words.h"
 #include "lattice/decoder.h"
@@ -96,7 +95,6 @@ private:
     // The end of the text committed since the words to follow were last
     // dropped, which predictions follow across commits.
     std::string written_;
-    DeeperWords deeper_;
 };
 
 } // namespace mirvek

@@ -11,14 +11,14 @@ constexpr std::int64_t kWords = 100;
 
 } // namespace
 
-const Candidates &DeeperWords::of(const CikuDb &db, std::string_view part) {
-    Part &slot = parts_[part.size() - 1];
-    if (slot.letters != part) {
-        slot.letters = part;
-        slot.words = or_empty(part.size() == 1 ? db.query_pinyin_jp(part, kCharacters)
-                                               : db.query_phrase_by_jp(part, kWords));
+const Candidates &deeper_words(Lexicon &lexicon, SharedAnswers &answers, std::string_view part) {
+    std::string key(part);
+    if (const Candidates *found = answers.deeper_words.find(key)) {
+        return *found;
     }
-    return slot.words;
+    const CikuDb &db = lexicon.store();
+    return answers.deeper_words.add(std::move(key), or_empty(part.size() == 1 ? db.query_pinyin_jp(part, kCharacters)
+                                                                             : db.query_phrase_by_jp(part, kWords)));
 }
 
 } // namespace mirvek

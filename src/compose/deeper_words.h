@@ -2,34 +2,20 @@
 // The main dictionary's words for a short leading part of the letters, read
 // every letter as an initial, deeper than the query ranks them: a rarer word
 // or character stays within reach of a user building a phrase piece by piece.
-#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
-#include "db/ciku_db.h"
-#include "lexicon/candidates.h"
+#include "lexicon/lexicon.h"
 
 namespace mirvek {
 
-class DeeperWords {
-public:
-    // Longer parts are built from shorter pieces.
-    static constexpr std::size_t kLongestPart = 4;
+// Longer parts are built from shorter pieces.
+inline constexpr std::size_t kLongestDeeperPart = 4;
 
-    // The words of `part` (1 to kLongestPart letters), heaviest first:
-    // characters for a single letter. Looked up once while the part stays
-    // the same, so typing on costs nothing.
-    const Candidates &of(const CikuDb &db, std::string_view part);
-    // What was read is stale: the dictionary may have changed.
-    void clear() { parts_ = {}; }
-
-private:
-    struct Part {
-        std::string letters;
-        Candidates words;
-    };
-    std::array<Part, kLongestPart> parts_; // by length, less one
-};
+// The words of `part` (1 to kLongestDeeperPart letters), heaviest first:
+// characters for a single letter. Kept with the lexicon's answers from the
+// main dictionary, so neither typing on nor a commit reads them again. The
+// reference holds until the next call.
+const Candidates &deeper_words(Lexicon &lexicon, SharedAnswers &answers, std::string_view part);
 
 } // namespace mirvek

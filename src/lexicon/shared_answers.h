@@ -62,6 +62,8 @@ struct SharedAnswers {
     RecentAnswers<SpanWords> dictionary_spans;
     // The sum of each character's weights over its readings.
     std::unordered_map<std::string, std::int64_t> character_weights;
+    // The words of short runs of initials, deeper than any list ranks them.
+    RecentAnswers<Candidates> deeper_words;
 
     // Found in the databases, under the fuzzy rules: dropped when either
     // database's data changes or the rules do.
@@ -88,6 +90,7 @@ struct SharedAnswers {
     void drop_dictionary_answers() {
         dictionary_spans.clear();
         character_weights.clear();
+        deeper_words.clear();
         drop_data_answers();
     }
 };
