@@ -370,7 +370,7 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
         if (!candidates.empty()) {
             list->setPage(static_cast<int>(c.page()));
         }
-        if (c.composesWholeInput()) {
+        if (c.composesWholeInput() || c.method() == frontend::Method::Wubi) {
             // Labels 1. to n. and the first candidate highlighted, as
             // Fcitx5's own input methods show them.
             fcitx::KeyList labels;
@@ -382,6 +382,8 @@ void MirvekEngineAddon::show(fcitx::InputContext *inputContext) {
             if (!candidates.empty()) {
                 list->setGlobalCursorIndex(static_cast<int>(c.page() * c.pageSize()));
             }
+        }
+        if (c.composesWholeInput()) {
             if (c.composing() && inputContext->capabilityFlags().test(
                     fcitx::CapabilityFlag::Preedit)) {
                 const std::string best = c.bestText();

@@ -1177,6 +1177,13 @@ TEST_F(WubiEntry, CodesCommitByChoiceOrByThemselvesAndPinyinStaysApart) {
     type(ic, "fcu");
     EXPECT_EQ(preedit(ic), "fcu");
     EXPECT_EQ(shownPage(ic), (Strings{"去", "支", "云"}));
+    // Labelled and the first highlighted, as the pinyin list is.
+    auto list = ic->inputPanel().candidateList();
+    ASSERT_TRUE(list);
+    for (int i = 0; i < list->size(); ++i) {
+        EXPECT_EQ(list->label(i).toString(), std::to_string(i + 1) + ". ");
+    }
+    EXPECT_EQ(list->cursorIndex(), 0);
     EXPECT_TRUE(press(ic, "2"));
     // A full code with one candidate needs no choosing.
     type(ic, "rqyy");
